@@ -18,7 +18,8 @@ if(KELVANE_DEVELOPER)
   if(KELVANE_CCACHE)
     # Relative paths let several checkouts share one cache.
     set(CMAKE_CXX_COMPILER_LAUNCHER env CCACHE_BASEDIR=${PROJECT_SOURCE_DIR} CCACHE_NOHASHDIR=1 CCACHE_DEPEND=1
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${KELVANE_CCACHE})
+        CCACHE_PCH_EXTSUM=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+        ${KELVANE_CCACHE})
   endif()
 
   find_program(KELVANE_MOLD mold)
@@ -33,5 +34,9 @@ function(kelvane_precompile target)
     target_precompile_headers(${target} PRIVATE
       <algorithm> <array> <atomic> <chrono> <deque> <expected> <functional> <map> <memory> <mutex> <optional>
       <ranges> <set> <span> <string> <unordered_map> <variant> <vector> ${ARGN})
+    # ccache hashes this in place of the precompiled header, which is huge and comes out differently every time.
+    get_target_property(headers ${target} PRECOMPILE_HEADERS)
+    file(CONFIGURE OUTPUT CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
+         CONTENT "${CMAKE_CXX_COMPILER_VERSION} ${GTest_VERSION} ${headers}\n")
   endif()
 endfunction()
