@@ -1,0 +1,24 @@
+#include "kelvane/platform/driver/attachments.h"
+
+#include "kelvane/platform/abi/network.h"
+
+namespace kelvane::driver {
+
+std::span<const Attachment> attachments() {
+  using enum abi::NubSelector;
+  static constexpr Attachment kAttachments[] = {
+      // Discovery
+      {AddADPService, RemoveADPService, abi::kWantsADPKey, nullptr},
+      // Control
+      {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, nullptr},
+      {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, nullptr},
+      // Reservation and streams
+      {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, nullptr},
+      {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, nullptr},
+      {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, nullptr},
+      {AddAVBClient, RemoveAVBClient, {}, nullptr},
+  };
+  return kAttachments;
+}
+
+}  // namespace kelvane::driver
