@@ -7,16 +7,11 @@
 namespace kelvane {
 namespace {
 
-constexpr std::string_view kWhiteSpace = " \t\n\v\f\r";
-constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
-
 /// Whether `piece` holds a hexadecimal number and nothing else but white space around it.
 bool isOneNumber(std::string_view piece) {
-  const std::size_t first = piece.find_first_not_of(kWhiteSpace);
-  if (first == std::string_view::npos) return false;
-  piece = piece.substr(first, piece.find_last_not_of(kWhiteSpace) - first + 1);
-  if (piece.size() > 2 && equalIgnoringCase(piece.substr(0, 2), "0x")) piece.remove_prefix(2);
-  return piece.find_first_not_of(kHexDigits) == std::string_view::npos;
+  piece = trimmed(piece);
+  if (equalIgnoringCase(piece.substr(0, 2), "0x")) piece.remove_prefix(2);
+  return !piece.empty() && isHexadecimal(piece);
 }
 
 }  // namespace

@@ -40,13 +40,9 @@ char lowerCase(char character) {
   return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a') : character;
 }
 
-std::string_view skipWhiteSpace(std::string_view text) {
-  return text.substr(std::min(text.find_first_not_of(kWhiteSpace), text.size()));
-}
-
 /// Removes white space and a sign from the start of `text`, and says whether that was a minus.
 bool takeSign(std::string_view& text) {
-  text = skipWhiteSpace(text);
+  text = trimmed(text);
   const bool negative = text.starts_with('-');
   if (negative || text.starts_with('+')) text.remove_prefix(1);
   return negative;
@@ -137,8 +133,18 @@ std::string className(const std::type_info& type) {
   return std::string(name.substr(start));
 }
 
+std::string_view trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kWhiteSpace);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
+}
+
+bool isHexadecimal(std::string_view text) {
+  return text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
+}
+
 std::optional<std::uint64_t> scanHex64(std::string_view text) {
-  text = skipWhiteSpace(text);
+  text = trimmed(text);
   if (text.starts_with("0x") || text.starts_with("0X")) return scanDigits(text.substr(2), 16).value_or(0);
   return scanDigits(text, 16);
 }
@@ -213,6 +219,10 @@ bool isValidUTF8(std::string_view text) {
     text.remove_prefix(length);
   }
   return true;
+}
+
+std::size_t countCharacters(std::string_view text) {
+  return text.size() - static_cast<std::size_t>(std::ranges::count_if(text, isContinuation));
 }
 
 std::string_view cutUTF8(std::string_view text, std::size_t limit) {

@@ -29,6 +29,12 @@ inline const char* orNull(const OptionalString& text) { return text ? text->c_st
 /// The name of a class without its namespace, as descriptions and queue labels show it.
 std::string className(const std::type_info& type);
 
+/// `text` without the white space at either end.
+std::string_view trimmed(std::string_view text);
+
+/// Whether `text` holds nothing but hexadecimal digits.
+bool isHexadecimal(std::string_view text);
+
 // The scanners skip leading white space, read the number that follows and ignore the rest. They give nothing if no
 // digit follows, and the nearest value if the number is out of range.
 
@@ -44,6 +50,9 @@ std::string encodeBase64(ByteView data);
 std::optional<Bytes> decodeBase64(std::string_view text);
 
 bool isValidUTF8(std::string_view text);
+
+/// The number of code points.
+std::size_t countCharacters(std::string_view text);
 
 /// The longest start of `text` that has at most `limit` bytes and does not split a character.
 std::string_view cutUTF8(std::string_view text, std::size_t limit);
