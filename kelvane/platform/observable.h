@@ -34,7 +34,7 @@ class GetterObserver final : public Observer {
     std::unique_lock lock(mutex_);
     auto value = getter_();
     if (value == last_) return;
-    const auto previous = std::exchange(last_, value);  // Dies outside the lock.
+    [[maybe_unused]] const auto previous = std::exchange(last_, value);  // Dies outside the lock.
     lock.unlock();
     if (!cancelled) handler_(std::as_const(value));
   }
