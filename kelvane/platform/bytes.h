@@ -132,6 +132,9 @@ class ByteWriter : public detail::Cursor<std::uint8_t> {
     return *this;
   }
 
+  /// Passes over `count` bytes and hands them out to be filled.
+  MutableByteView reserve(std::size_t count) { return take(count); }
+
   /// Everything before the current position.
   ByteView written() const { return data_.first(position()); }
 };

@@ -1,0 +1,61 @@
+#include <map>
+#include <mutex>
+#include <typeindex>
+
+#include "kelvane/model/core/locale.h"
+#include "kelvane/model/topology/audio_map.h"
+#include "kelvane/model/topology/clock_source.h"
+#include "kelvane/platform/immortal.h"
+
+namespace kelvane {
+namespace {
+
+using Factory = AVB17221AEMModelObject::Factory;
+
+template <class T>
+std::shared_ptr<AVB17221AEMModelObject> make() {
+  return std::make_shared<T>();
+}
+
+struct Registry {
+  using enum DescriptorType;
+
+  std::mutex mutex;  // Guards the rest.
+  std::map<DescriptorType, Factory> byType{
+      {ClockSource, &make<AVB17221AEMClockSource>},
+      {Locale, &make<AVB17221AEMLocale>},
+      {Strings, &make<AVB17221AEMStrings>},
+      {AudioMap, &make<AVB17221AEMAudioMap>},
+  };
+  // Every class that a client has ever registered, since its objects may outlive the registration.
+  std::map<std::type_index, Factory> byClass;
+};
+
+Registry& registry() {
+  static const Immortal<Registry> instance;
+  return *instance;
+}
+
+template <class Key>
+Factory lookUp(const std::map<Key, Factory>& table, const Key& key) {
+  const std::lock_guard lock(registry().mutex);
+  const auto entry = table.find(key);
+  return entry == table.end() ? nullptr : entry->second;
+}
+
+}  // namespace
+
+Factory AVB17221AEMModelObject::classForDescriptorType(DescriptorType type) { return lookUp(registry().byType, type); }
+
+Factory AVB17221AEMModelObject::registeredClass(const std::type_info& type) {
+  return lookUp(registry().byClass, std::type_index(type));
+}
+
+void AVB17221AEMModelObject::setClass(Factory factory, DescriptorType type) {
+  const auto sample = factory ? factory() : nullptr;
+  const std::lock_guard lock(registry().mutex);
+  if (const auto* object = sample.get()) registry().byClass[typeid(*object)] = factory;
+  registry().byType[type] = std::move(factory);
+}
+
+}  // namespace kelvane
