@@ -1,6 +1,7 @@
 #include "kelvane/platform/driver/attachments.h"
 
 #include "kelvane/platform/abi/network.h"
+#include "kelvane/platform/driver/control_service.h"
 
 namespace kelvane::driver {
 
@@ -10,8 +11,8 @@ std::span<const Attachment> attachments() {
       // Discovery
       {AddADPService, RemoveADPService, abi::kWantsADPKey, nullptr},
       // Control
-      {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, nullptr},
-      {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, nullptr},
+      {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, attachAECP},
+      {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, attachACMP},
       // Reservation and streams
       {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, nullptr},
       {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, nullptr},

@@ -1,0 +1,115 @@
+#include "kelvane/protocol/pending_commands.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kelvane/protocol/acmp_message.h"
+#include "kelvane/protocol/aecp_message.h"
+
+namespace kelvane {
+
+// Once the record is entered, `message`, `handler` and the flags belong to the callbacks queue, and the rest is fixed.
+template <class Message>
+struct PendingCommands<Message>::Record : Command {
+  std::shared_ptr<const Managed> service;
+  std::uint64_t ordinal = 0;
+  bool completed = false;
+  bool prolonged = false;
+  bool resent = false;
+};
+
+template <class Message>
+bool PendingCommands<Message>::send(Command command) {
+  auto record = std::make_shared<Record>(Record{std::move(command), service_.shared_from_this(), sentCount_++});
+  enter(record);  // Before the frame leaves, as the response may overtake us.
+
+  const Result<> sent = record->frame ? service_.transmit(*record->frame) : std::unexpected(record->frame.error());
+  if (sent && record->timeout) {
+    arm(std::move(record));
+  } else {
+    service_.callbackQueue().async([this, record, error = sent ? std::nullopt : std::optional(sent.error())] {
+      complete(*record, error);
+      retire(record);
+    });
+  }
+  return sent.has_value();
+}
+
+template <class Message>
+void PendingCommands<Message>::answer(const CommandKey& key, const std::optional<Error>& error,
+                                      const Message& response) {
+  for (const auto& record : find(key)) complete(*record, error, &response);
+}
+
+template <class Message>
+void PendingCommands<Message>::prolong(const CommandKey& key) {
+  for (const auto& record : find(key)) record->prolonged = true;
+}
+
+template <class Message>
+void PendingCommands<Message>::failAll(const Error& error) {
+  std::vector<RecordPointer> all;
+  {
+    const std::lock_guard lock(mutex_);
+    for (const auto& entry : records_) all.push_back(entry.second);
+  }
+  std::ranges::sort(all, {}, &Record::ordinal);
+  for (const auto& record : all) complete(*record, error);
+}
+
+template <class Message>
+void PendingCommands<Message>::enter(const RecordPointer& record) {
+  if (record->routingID && !service_.addControlRoutingID(*record->routingID)) record->routingID.reset();
+  if (!record->frame || !record->timeout) return;  // No response can be meant for it.
+  const std::lock_guard lock(mutex_);
+  records_.emplace(record->key, record);
+}
+
+template <class Message>
+void PendingCommands<Message>::arm(RecordPointer record) {
+  const Duration timeout = *record->timeout;
+  service_.callbackQueue().asyncAfter(timeout,
+                                      [this, record = std::move(record)]() mutable { expire(std::move(record)); });
+}
+
+template <class Message>
+void PendingCommands<Message>::expire(RecordPointer record) {
+  if (record->completed) return retire(record);
+  if (std::exchange(record->prolonged, false)) return arm(std::move(record));
+
+  const Result<> resent =
+      std::exchange(record->resent, true) ? failure(KSReturn::Timeout) : service_.transmit(*record->frame);
+  if (resent) return arm(std::move(record));
+  complete(*record, resent.error());
+  retire(record);
+}
+
+template <class Message>
+void PendingCommands<Message>::retire(const RecordPointer& record) {
+  if (record->routingID) service_.removeControlRoutingID(*record->routingID);
+  const std::lock_guard lock(mutex_);
+  const auto [first, last] = records_.equal_range(record->key);
+  const auto entry = std::find_if(first, last, [&](const auto& candidate) { return candidate.second == record; });
+  if (entry != last) records_.erase(entry);
+}
+
+template <class Message>
+auto PendingCommands<Message>::find(const CommandKey& key) const -> std::vector<RecordPointer> {
+  std::vector<RecordPointer> found;
+  const std::lock_guard lock(mutex_);
+  for (auto [entry, last] = records_.equal_range(key); entry != last; ++entry) found.push_back(entry->second);
+  return found;
+}
+
+// The one place where a command ends. What the caller gave us is let go of here, and does not linger with the record.
+template <class Message>
+void PendingCommands<Message>::complete(Record& record, const std::optional<Error>& error, const Message* response) {
+  if (std::exchange(record.completed, true)) return;
+  const auto command = std::move(record.message);
+  if (const auto handler = std::exchange(record.handler, nullptr)) handler(error, response ? *response : *command);
+}
+
+template class PendingCommands<AVB17221ACMPMessage>;
+template class PendingCommands<AVB17221AECPMessage>;
+
+}  // namespace kelvane
