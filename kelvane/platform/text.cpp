@@ -172,7 +172,7 @@ std::optional<double> scanDouble(std::string_view text) {
   if (result.ec == std::errc::result_out_of_range) {
     // Only strtod tells too large from too small.
     const NeutralLocale locale;
-    const std::string number(text.data(), result.ptr);
+    const std::string number(text.substr(0, static_cast<std::size_t>(result.ptr - text.data())));
     magnitude = std::min(std::strtod(number.c_str(), nullptr), std::numeric_limits<double>::max());
   }
   return negative ? -magnitude : magnitude;
