@@ -23,7 +23,7 @@ std::shared_ptr<Object> ChildField::makeChild(Object& container, bool variant) c
   const DescriptorType type = childType(container);
   const auto factory = Object::classForDescriptorType(type);
   auto child = factory ? factory() : nullptr;
-  if (!child || !canHold(*child)) return nullptr;
+  if (!child || !canHold(*child) || !child->isExpectedDescriptorType(type)) return nullptr;
   if (variant) child = options_.variant(std::move(child));
   child->setParent(container.weak_from_this());
   child->setDescriptorType(type);

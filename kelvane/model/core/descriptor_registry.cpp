@@ -4,7 +4,12 @@
 
 #include "kelvane/model/core/locale.h"
 #include "kelvane/model/topology/audio_map.h"
+#include "kelvane/model/topology/avb_interface.h"
+#include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/clock_source.h"
+#include "kelvane/model/topology/sensor_map.h"
+#include "kelvane/model/topology/stream.h"
+#include "kelvane/model/topology/video_map.h"
 #include "kelvane/platform/immortal.h"
 
 namespace kelvane {
@@ -22,10 +27,16 @@ struct Registry {
 
   std::mutex mutex;  // Guards the rest.
   std::map<DescriptorType, Factory> byType{
+      {StreamInput, &make<AVB17221AEMStream>},
+      {StreamOutput, &make<AVB17221AEMStream>},
+      {AVBInterface, &make<AVB17221AEMAVBInterface>},
       {ClockSource, &make<AVB17221AEMClockSource>},
       {Locale, &make<AVB17221AEMLocale>},
       {Strings, &make<AVB17221AEMStrings>},
       {AudioMap, &make<AVB17221AEMAudioMap>},
+      {VideoMap, &make<AVB17221AEMVideoMap>},
+      {SensorMap, &make<AVB17221AEMSensorMap>},
+      {ClockDomain, &make<AVB17221AEMClockDomain>},
   };
   // Every class that a client has ever registered, since its objects may outlive the registration.
   std::map<std::type_index, Factory> byClass;

@@ -18,6 +18,7 @@ namespace kelvane::field {
 enum class Style {
   Hex,           ///< "0x" and as many digits as the field is wide.
   Decimal,       ///< "%u"
+  Nanoseconds,   ///< "%uns"
   PaddedDecimal  ///< "0x%08u", as latencies have always been shown.
 };
 

@@ -14,6 +14,7 @@ std::string hexDigits(std::uint64_t value, std::size_t width) {
 
 std::string showNumber(std::uint64_t value, std::size_t width, Style style) {
   if (style == Style::Decimal) return std::to_string(value);
+  if (style == Style::Nanoseconds) return std::to_string(value) + "ns";
   if (style == Style::PaddedDecimal) return formatted("0x%08" PRIu64, value);
   return "0x" + hexDigits(value, width);
 }

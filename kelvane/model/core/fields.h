@@ -402,4 +402,21 @@ class DebugLine final : public Field {
   std::string (*value_)(const Class&);
 };
 
+/// A line of debug text that shows what a getter answers.
+template <class Class, class T>
+class DebugValue final : public Field {
+ public:
+  DebugValue(T (Class::*getter)() const, std::string_view label, Style style = Style::Hex)
+      : getter_(getter), label_(label), style_(style) {}
+
+  void appendFixed(const AEMRecord& record, std::string& text, std::string_view indent) const override {
+    appendLine(text, indent, label_, Codec<T>::show((static_cast<const Class&>(record).*getter_)(), style_));
+  }
+
+ private:
+  T (Class::*getter_)() const;
+  std::string_view label_;
+  Style style_;
+};
+
 }  // namespace kelvane::field
