@@ -195,13 +195,13 @@ std::optional<Bytes> decodeBase64(std::string_view text) {
   std::size_t digits = 0;
   std::size_t padding = 0;
   for (const char character : text) {
-    if (kWhiteSpace.contains(character)) continue;
     if (character == '=') {
       ++padding;
       continue;
     }
     const std::size_t digit = kBase64Digits.find(character);
-    if (digit == std::string_view::npos || padding > 0) return std::nullopt;
+    if (digit == std::string_view::npos) continue;
+    if (padding > 0) return std::nullopt;
     bits = bits << 6 | static_cast<std::uint32_t>(digit);
     // Each digit but the first of a group completes a byte, and leaves 4, 2 or 0 bits over.
     if (const std::size_t place = digits++ % 4; place > 0) {

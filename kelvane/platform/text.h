@@ -46,7 +46,7 @@ std::optional<double> scanDouble(std::string_view text);
 
 std::string encodeBase64(ByteView data);
 
-/// Nothing unless `text` is Base64; white space is passed over.
+/// Nothing unless `text` is Base64; characters outside its alphabet are passed over.
 std::optional<Bytes> decodeBase64(std::string_view text);
 
 bool isValidUTF8(std::string_view text);

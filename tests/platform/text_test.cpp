@@ -71,7 +71,7 @@ TEST(Text, Base64GoesBothWays) {
     EXPECT_EQ(encodeBase64(hex(data)), text);
     EXPECT_EQ(decodeBase64(text), hex(data));
   }
-  EXPECT_EQ(decodeBase64(" Zm9v\r\nZg =\t="), hex("666f6f66"));
+  EXPECT_EQ(decodeBase64(" Zm9v\r\n*Zg =\t="), hex("666f6f66"));
   for (const char* text : {"Zg", "Zg=", "Z===", "====", "Zg=v", "Zg==Zg==", "Zm9*"}) {
     EXPECT_EQ(decodeBase64(text), std::nullopt) << text;
   }
