@@ -15,10 +15,6 @@
 
 namespace kelvane {
 
-namespace driver {
-class Segment;
-}
-
 /// A simulated LAN inside the process, for demonstrations and tests. It needs no privilege.
 ///
 ///     InMemoryNetwork network;
@@ -99,7 +95,8 @@ class InMemoryNetwork {
   void republishServices(std::string_view interfaceName);
 
  private:
-  std::shared_ptr<driver::Segment> segment_;
+  struct State;
+  const std::unique_ptr<State> state_;
 };
 
 /// Makes the driver misbehave, for tests, until it is destroyed. One at a time.

@@ -79,7 +79,7 @@ ServiceHandle findService(const Plist& matching);
 
 enum class ServiceMessage : std::uint32_t {
   Terminated = 0xE0000010,
-  PropertiesChanged = 0xE0000130,
+  PropertiesChanged = 0xE0000130,  ///< One message may stand for several changes.
 };
 
 /// A registration for callbacks on a serial queue. The events of all notifications on one queue arrive in the order
@@ -189,6 +189,7 @@ class Connection {
  private:
   struct State;
 
+  KSReturn usability() const;
   KSReturn invoke(std::uint32_t selector, Scalars inputs, MutableScalars outputs) const;
   KSReturn invokeAsync(std::uint32_t selector, Queue queue, AsyncCallback callback) const;
   Result<SharedMemory> mapMemory(std::uint32_t memoryType) const;

@@ -78,7 +78,7 @@ class CNgPTPDomain {
 
   CNgPTPDomain();
 
-  Implementation& implementation_;
+  Implementation& implementation_;  // Never destroyed, like the domain.
 };
 
 class CNgPTPManager {

@@ -93,7 +93,7 @@ class Adapter : public Managed {
 
  private:
   void receive(std::span<const Frame> frames);
-  void unsubscribe(const Subscriber& subscriber);
+  void unsubscribe(Subscriber& subscriber);
   void updateFilters();
 
   using Subscribers = std::vector<std::shared_ptr<Subscriber>>;

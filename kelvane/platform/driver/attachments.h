@@ -21,6 +21,8 @@ struct Attachment {
   /// Creates and publishes the services, on the adapter's queue, and returns them. They are terminated together,
   /// there too and last first, when the last request is withdrawn.
   Services (*attach)(const std::shared_ptr<Adapter>& adapter);
+
+  bool usesLink = true;
 };
 
 /// All that the nub can attach.

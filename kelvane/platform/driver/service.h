@@ -65,6 +65,7 @@ class Service : public Managed {
   using Classes = std::vector<std::string_view>;
 
   Service(Key key, Classes classes, Plist properties = {});
+  ~Service() override;
 
   template <std::derived_from<Service> T = Service, class... Arguments>
   static std::shared_ptr<T> create(Arguments&&... arguments) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 #include "kelvane/platform/bytes.h"
 
@@ -10,6 +11,7 @@ namespace kelvane::driver {
 
 /// A MAC address as a 48-bit number, its first byte highest.
 using MAC = std::uint64_t;
+inline constexpr std::size_t kMACSize = 6;
 
 constexpr bool isMulticast(MAC address) { return (address >> 40 & 1) != 0; }
 
@@ -42,7 +44,7 @@ struct Frame {
   std::optional<VLANTag> vlan;  ///< Whether it came in the bytes or, as Linux delivers it, beside them.
   ByteView payload;
 
-  /// Nothing if `bytes` end within the header.
+  /// Nothing if `bytes` end within the header or are too many.
   static std::optional<Frame> parse(ByteView bytes);
 };
 
@@ -70,5 +72,8 @@ struct FrameFilter {
     return frame.etherType == etherType && (!subtype || (!frame.payload.empty() && frame.payload[0] == *subtype));
   }
 };
+
+/// The multicast groups that `filters` name.
+std::set<MAC> groupsOf(std::span<const FrameFilter> filters);
 
 }  // namespace kelvane::driver
