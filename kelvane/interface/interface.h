@@ -138,6 +138,7 @@ class AVBInterface : public Managed {
  private:
   friend ServiceSlot;
 
+  Queue makeQueue(const char* role) const;
   ServiceSlot& slot(ServiceSlotID id) const;
   std::vector<std::shared_ptr<AVBInterfaceListener>> virtualEntities() const;
 

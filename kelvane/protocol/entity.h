@@ -222,6 +222,8 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   void setControllerImplemented(bool on) { setBits<Flag<0>>(controllerCapabilities_, on); }
 
  private:
+  friend AVB17221EntityDiscovery;
+
   using VendorID = BitField<std::uint32_t, 63, 32>;
   using ModelID = BitField<std::uint32_t, 31, 0>;
   using Dynamic = Flag<56>;
@@ -234,6 +236,7 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   };
 
   Tie follow(ServiceHandle service, std::optional<Queue> queue);
+  void untie();
   std::uint32_t updateProperties(const ServiceHandle& service);
   void registryPropertyChanged(const ServiceHandle& service);
 

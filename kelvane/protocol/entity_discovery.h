@@ -110,8 +110,10 @@ class AVB17221EntityDiscovery : public KernelClient {
   Queue makeCallbackQueue() const override;
   bool didOpen() override;
   void serviceTerminated() override;
+  void shutDown() override;
 
   void watch(Table& table, const Side& side);
+  void stopWatching();
   void entityArrived(Table& table, const ServiceHandle& service);
   void entityDeparted(Table& table, const ServiceHandle& service);
   void report(auto message, const std::shared_ptr<AVB17221Entity>& record);
