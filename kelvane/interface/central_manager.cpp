@@ -5,6 +5,7 @@
 #include "kelvane/interface/hardware_interface.h"
 #include "kelvane/interface/nub.h"
 #include "kelvane/platform/abi/network.h"
+#include "kelvane/platform/eui64.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

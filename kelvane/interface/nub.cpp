@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvane/interface/diagnostic_text.h"
 #include "kelvane/platform/abi/nub.h"
 #include "kelvane/platform/immortal.h"
 #include "kelvane/platform/local_services.h"
@@ -91,6 +92,10 @@ void AVBNub::loadAVBNub() {
 void AVBNub::notifyWhenNubIsAvailable(Task handler) {
   static const Immortal<ArrivalWatch> watch;
   if (handler) watch->add(std::move(handler));
+}
+
+std::string AVBNub::diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent) {
+  return DiagnosticText(service, indent).properties({{"Entity ID", abi::kNubEntityIDKey, DiagnosticText::hex64}}).text();
 }
 
 Result<> AVBNub::addAVBClientToInterfaceNamed(std::string_view name) const {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"
 
 namespace kelvane::driver {
@@ -19,7 +20,7 @@ constexpr Duration kShortestAdvertisingInterval = 1s;
 // However many discovers arrive, an entity answers no more often than this.
 constexpr Duration kAnswerHoldOff = 100ms;
 
-bool isValidEntityID(std::uint64_t entityID) { return entityID != 0 && entityID != ~std::uint64_t{0}; }
+bool isValidEntityID(std::uint64_t entityID) { return entityID != 0 && entityID != AVBNullEUI64; }
 
 Duration lifetimeOf(const Advertisement& advertisement) {
   return std::chrono::seconds(representableTimeToLive(advertisement.timeToLive));
