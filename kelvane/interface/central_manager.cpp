@@ -25,8 +25,9 @@ std::shared_ptr<AVBInterface> makeInterface(const ServiceHandle& service, const 
 
 bool AVBCentralManager::startUp() {
   queue_ = Queue("varnuco.Kelvane." + className(typeid(*this)) + ".interface");
-  arrivals_ = Notification::onMatched(AVBEthernetInterface::ksregMatchingDictionaryForAnyInterface(), *queue_,
-                                      weakly([this](const ServiceHandle& service) { didMatchNetworkInterface(service); }));
+  arrivals_ =
+      Notification::onMatched(AVBEthernetInterface::ksregMatchingDictionaryForAnyInterface(), *queue_,
+                              weakly([this](const ServiceHandle& service) { didMatchNetworkInterface(service); }));
   return true;
 }
 
@@ -82,7 +83,9 @@ void AVBCentralManager::remove(const std::shared_ptr<AVBInterface>& interface) {
   if (successor != departed) admit(successor);
 }
 
-std::uint64_t AVBCentralManager::nextAvailableDynamicEntityID() { return takeID(&AVBNub::nextAvailableDynamicEntityID); }
+std::uint64_t AVBCentralManager::nextAvailableDynamicEntityID() {
+  return takeID(&AVBNub::nextAvailableDynamicEntityID);
+}
 
 std::uint64_t AVBCentralManager::nextAvailableDynamicEntityModelID() {
   return takeID(&AVBNub::nextAvailableDynamicEntityModelID);

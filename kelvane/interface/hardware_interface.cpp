@@ -35,9 +35,10 @@ std::vector<std::string> onlyCapable(std::vector<std::string> names) {
 bool AVBHardwareInterface::startUp() {
   if (!AVBInterface::startUp()) return false;
   controller_ = findService(abi::interfaceMatching(interfaceName(), interfaceClass_)).parent();
-  controllerInterest_ = Notification::onInterest(controller_, notificationQueue(), weakly([this](ServiceMessage message) {
-    if (message == ServiceMessage::Terminated) controllerTerminated();
-  }));
+  controllerInterest_ =
+      Notification::onInterest(controller_, notificationQueue(), weakly([this](ServiceMessage message) {
+                                 if (message == ServiceMessage::Terminated) controllerTerminated();
+                               }));
   return true;
 }
 
@@ -58,11 +59,16 @@ std::optional<AVBMACAddress> AVBHardwareInterface::lookUpMACAddress() const {
   return macAddressOf(interfaceName(), interfaceClass_);
 }
 
-AVBEthernetInterface::AVBEthernetInterface(Key key, std::string interfaceName) : AVBHardwareInterface(key, std::move(interfaceName), abi::kEthernetInterfaceClass) {}
+AVBEthernetInterface::AVBEthernetInterface(Key key, std::string interfaceName)
+    : AVBHardwareInterface(key, std::move(interfaceName), abi::kEthernetInterfaceClass) {}
 
-Plist AVBEthernetInterface::ksregMatchingDictionaryForInterfaceName(std::string_view name) { return abi::interfaceMatching(name, abi::kEthernetInterfaceClass); }
+Plist AVBEthernetInterface::ksregMatchingDictionaryForInterfaceName(std::string_view name) {
+  return abi::interfaceMatching(name, abi::kEthernetInterfaceClass);
+}
 
-Plist AVBEthernetInterface::ksregMatchingDictionaryForNetworkController() { return matching(abi::kEthernetControllerClass); }
+Plist AVBEthernetInterface::ksregMatchingDictionaryForNetworkController() {
+  return matching(abi::kEthernetControllerClass);
+}
 
 Plist AVBEthernetInterface::ksregMatchingDictionaryForAnyInterface() {
   Plist dictionary = matching(abi::kEthernetInterfaceClass);
@@ -70,19 +76,26 @@ Plist AVBEthernetInterface::ksregMatchingDictionaryForAnyInterface() {
   return dictionary;
 }
 
-std::optional<AVBMACAddress> AVBEthernetInterface::macAddressForInterfaceNamed(std::string_view name) { return macAddressOf(name, abi::kEthernetInterfaceClass); }
+std::optional<AVBMACAddress> AVBEthernetInterface::macAddressForInterfaceNamed(std::string_view name) {
+  return macAddressOf(name, abi::kEthernetInterfaceClass);
+}
 
 std::vector<std::string> AVBEthernetInterface::supportedInterfaces() { return onlyCapable(allInterfaces()); }
 
 std::vector<std::string> AVBEthernetInterface::allInterfaces() { return namesOf(abi::kEthernetInterfaceClass); }
 
-AVBWiFiInterface::AVBWiFiInterface(Key key, std::string interfaceName) : AVBHardwareInterface(key, std::move(interfaceName), abi::kWiFiInterfaceClass) {}
+AVBWiFiInterface::AVBWiFiInterface(Key key, std::string interfaceName)
+    : AVBHardwareInterface(key, std::move(interfaceName), abi::kWiFiInterfaceClass) {}
 
-Plist AVBWiFiInterface::ksregMatchingDictionaryForInterfaceName(std::string_view name) { return abi::interfaceMatching(name, abi::kWiFiInterfaceClass); }
+Plist AVBWiFiInterface::ksregMatchingDictionaryForInterfaceName(std::string_view name) {
+  return abi::interfaceMatching(name, abi::kWiFiInterfaceClass);
+}
 
 Plist AVBWiFiInterface::ksregMatchingDictionaryForNetworkController() { return matching(abi::kWiFiControllerClass); }
 
-std::optional<AVBMACAddress> AVBWiFiInterface::macAddressForInterfaceNamed(std::string_view name) { return macAddressOf(name, abi::kWiFiInterfaceClass); }
+std::optional<AVBMACAddress> AVBWiFiInterface::macAddressForInterfaceNamed(std::string_view name) {
+  return macAddressOf(name, abi::kWiFiInterfaceClass);
+}
 
 std::vector<std::string> AVBWiFiInterface::supportedInterfaces() { return onlyCapable(allInterfaces()); }
 

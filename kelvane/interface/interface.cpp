@@ -68,7 +68,8 @@ std::uint32_t AVBInterface::maximumFrameTime() const {
 }
 
 std::string AVBInterface::description() const {
-  return formatted("<%s(%p): %s>", className(typeid(*this)).c_str(), static_cast<const void*>(this), interfaceName_.c_str());
+  return formatted("<%s(%p): %s>", className(typeid(*this)).c_str(), static_cast<const void*>(this),
+                   interfaceName_.c_str());
 }
 
 std::uint64_t AVBInterface::myEntityID() {
@@ -76,7 +77,9 @@ std::uint64_t AVBInterface::myEntityID() {
   return nub ? nub->myEntityID() : 0;
 }
 
-std::shared_ptr<AVBInterfaceStreamingManager> AVBInterface::streamingManager() { return objectIn<AVBInterfaceStreamingManager>(slot(StreamingManager)); }
+std::shared_ptr<AVBInterfaceStreamingManager> AVBInterface::streamingManager() {
+  return objectIn<AVBInterfaceStreamingManager>(slot(StreamingManager));
+}
 
 std::shared_ptr<AVBMVRP> AVBInterface::mvrp() { return objectIn<AVBMVRP>(slot(MVRP)); }
 
@@ -86,9 +89,13 @@ std::shared_ptr<AVBMSRPListener> AVBInterface::msrpListener() { return objectIn<
 
 std::shared_ptr<AVBMSRPTalker> AVBInterface::msrpTalker() { return objectIn<AVBMSRPTalker>(slot(MSRPTalker)); }
 
-std::shared_ptr<AVB17221EntityDiscovery> AVBInterface::entityDiscovery() { return objectIn<AVB17221EntityDiscovery>(slot(EntityDiscovery)); }
+std::shared_ptr<AVB17221EntityDiscovery> AVBInterface::entityDiscovery() {
+  return objectIn<AVB17221EntityDiscovery>(slot(EntityDiscovery));
+}
 
-std::shared_ptr<AVBgPTPEthernetPort> AVBInterface::linkLayerPort() { return objectIn<AVBgPTPEthernetPort>(slot(LinkLayerPort)); }
+std::shared_ptr<AVBgPTPEthernetPort> AVBInterface::linkLayerPort() {
+  return objectIn<AVBgPTPEthernetPort>(slot(LinkLayerPort));
+}
 
 std::shared_ptr<AVB17221AECPInterface> AVBInterface::aecp() { return objectIn<AVB17221AECPInterface>(slot(AECP)); }
 
@@ -96,23 +103,39 @@ std::shared_ptr<AVB17221ACMPInterface> AVBInterface::acmp() { return objectIn<AV
 
 std::shared_ptr<AVB1722MAAP> AVBInterface::maap() { return objectIn<AVB1722MAAP>(slot(MAAP)); }
 
-void AVBInterface::interfaceStreamingManagerTerminated(std::shared_ptr<AVBInterfaceStreamingManager> service) { slot(StreamingManager).terminated(std::move(service)); }
+void AVBInterface::interfaceStreamingManagerTerminated(std::shared_ptr<AVBInterfaceStreamingManager> service) {
+  slot(StreamingManager).terminated(std::move(service));
+}
 
 void AVBInterface::mvrpTerminated(std::shared_ptr<AVBMVRP> service) { slot(MVRP).terminated(std::move(service)); }
 
-void AVBInterface::msrpDomainTerminated(std::shared_ptr<AVBMSRPDomain> service) { slot(MSRPDomain).terminated(std::move(service)); }
+void AVBInterface::msrpDomainTerminated(std::shared_ptr<AVBMSRPDomain> service) {
+  slot(MSRPDomain).terminated(std::move(service));
+}
 
-void AVBInterface::msrpListenerTerminated(std::shared_ptr<AVBMSRPListener> service) { slot(MSRPListener).terminated(std::move(service)); }
+void AVBInterface::msrpListenerTerminated(std::shared_ptr<AVBMSRPListener> service) {
+  slot(MSRPListener).terminated(std::move(service));
+}
 
-void AVBInterface::msrpTalkerTerminated(std::shared_ptr<AVBMSRPTalker> service) { slot(MSRPTalker).terminated(std::move(service)); }
+void AVBInterface::msrpTalkerTerminated(std::shared_ptr<AVBMSRPTalker> service) {
+  slot(MSRPTalker).terminated(std::move(service));
+}
 
-void AVBInterface::entityDiscoveryTerminated(std::shared_ptr<AVB17221EntityDiscovery> service) { slot(EntityDiscovery).terminated(std::move(service)); }
+void AVBInterface::entityDiscoveryTerminated(std::shared_ptr<AVB17221EntityDiscovery> service) {
+  slot(EntityDiscovery).terminated(std::move(service));
+}
 
-void AVBInterface::linkLayerPortTerminated(std::shared_ptr<AVBgPTPEthernetPort> service) { slot(LinkLayerPort).terminated(std::move(service)); }
+void AVBInterface::linkLayerPortTerminated(std::shared_ptr<AVBgPTPEthernetPort> service) {
+  slot(LinkLayerPort).terminated(std::move(service));
+}
 
-void AVBInterface::aecpTerminated(std::shared_ptr<AVB17221AECPInterface> service) { slot(AECP).terminated(std::move(service)); }
+void AVBInterface::aecpTerminated(std::shared_ptr<AVB17221AECPInterface> service) {
+  slot(AECP).terminated(std::move(service));
+}
 
-void AVBInterface::acmpTerminated(std::shared_ptr<AVB17221ACMPInterface> service) { slot(ACMP).terminated(std::move(service)); }
+void AVBInterface::acmpTerminated(std::shared_ptr<AVB17221ACMPInterface> service) {
+  slot(ACMP).terminated(std::move(service));
+}
 
 void AVBInterface::maapTerminated(std::shared_ptr<AVB1722MAAP> service) { slot(MAAP).terminated(std::move(service)); }
 

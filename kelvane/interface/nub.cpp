@@ -95,7 +95,9 @@ void AVBNub::notifyWhenNubIsAvailable(Task handler) {
 }
 
 std::string AVBNub::diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent) {
-  return DiagnosticText(service, indent).properties({{"Entity ID", abi::kNubEntityIDKey, DiagnosticText::hex64}}).text();
+  return DiagnosticText(service, indent)
+      .properties({{"Entity ID", abi::kNubEntityIDKey, DiagnosticText::hex64}})
+      .text();
 }
 
 Result<> AVBNub::addAVBClientToInterfaceNamed(std::string_view name) const {
@@ -164,7 +166,9 @@ Result<> AVBNub::releaseDynamicEntityID(std::uint64_t entityID) const {
   return toResult(connection_.call(ReleaseDynamicEntityID, {entityID}));
 }
 
-Result<std::uint64_t> AVBNub::nextAvailableDynamicEntityModelID() const { return connection_.query(NextDynamicEntityModelID); }
+Result<std::uint64_t> AVBNub::nextAvailableDynamicEntityModelID() const {
+  return connection_.query(NextDynamicEntityModelID);
+}
 
 Result<> AVBNub::releaseDynamicEntityModelID(std::uint64_t entityModelID) const {
   return toResult(connection_.call(ReleaseDynamicEntityModelID, {entityModelID}));

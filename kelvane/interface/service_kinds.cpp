@@ -32,14 +32,22 @@ bool askDomain(std::string_view name) {
   return (CNgPTPManager::sharedgPTPManager().systemDomain().*Request)(name).has_value();
 }
 
-constexpr Requests kAVBClient{askNub<&AVBNub::addAVBClientToInterfaceNamed>, askNub<&AVBNub::removeAVBClientFromInterfaceNamed>};
-constexpr Requests kMVRP{askNub<&AVBNub::addMVRPClientToInterfaceNamed>, askNub<&AVBNub::removeMVRPClientFromInterfaceNamed>};
-constexpr Requests kMSRP{askNub<&AVBNub::addMSRPClientToInterfaceNamed>, askNub<&AVBNub::removeMSRPClientFromInterfaceNamed>};
-constexpr Requests kADP{askNub<&AVBNub::add17221ADPServiceToInterfaceNamed>, askNub<&AVBNub::remove17221ADPServiceFromInterfaceNamed>};
-constexpr Requests kGPTP{askDomain<&CNgPTPDomain::addLinkLayerPortOnInterfaceNamed>, askDomain<&CNgPTPDomain::removeLinkLayerPortFromInterfaceNamed>};
-constexpr Requests kAECP{askNub<&AVBNub::add17221AECPServiceToInterfaceNamed>, askNub<&AVBNub::remove17221AECPServiceFromInterfaceNamed>};
-constexpr Requests kACMP{askNub<&AVBNub::add17221ACMPServiceToInterfaceNamed>, askNub<&AVBNub::remove17221ACMPServiceFromInterfaceNamed>};
-constexpr Requests kMAAP{askNub<&AVBNub::add1722MAAPServiceToInterfaceNamed>, askNub<&AVBNub::remove1722MAAPServiceFromInterfaceNamed>};
+constexpr Requests kAVBClient{askNub<&AVBNub::addAVBClientToInterfaceNamed>,
+                              askNub<&AVBNub::removeAVBClientFromInterfaceNamed>};
+constexpr Requests kMVRP{askNub<&AVBNub::addMVRPClientToInterfaceNamed>,
+                         askNub<&AVBNub::removeMVRPClientFromInterfaceNamed>};
+constexpr Requests kMSRP{askNub<&AVBNub::addMSRPClientToInterfaceNamed>,
+                         askNub<&AVBNub::removeMSRPClientFromInterfaceNamed>};
+constexpr Requests kADP{askNub<&AVBNub::add17221ADPServiceToInterfaceNamed>,
+                        askNub<&AVBNub::remove17221ADPServiceFromInterfaceNamed>};
+constexpr Requests kGPTP{askDomain<&CNgPTPDomain::addLinkLayerPortOnInterfaceNamed>,
+                         askDomain<&CNgPTPDomain::removeLinkLayerPortFromInterfaceNamed>};
+constexpr Requests kAECP{askNub<&AVBNub::add17221AECPServiceToInterfaceNamed>,
+                         askNub<&AVBNub::remove17221AECPServiceFromInterfaceNamed>};
+constexpr Requests kACMP{askNub<&AVBNub::add17221ACMPServiceToInterfaceNamed>,
+                         askNub<&AVBNub::remove17221ACMPServiceFromInterfaceNamed>};
+constexpr Requests kMAAP{askNub<&AVBNub::add1722MAAPServiceToInterfaceNamed>,
+                         askNub<&AVBNub::remove1722MAAPServiceFromInterfaceNamed>};
 
 template <class Service, auto Message, class Receiver>
 void announce(Receiver& receiver, const Object& object, const Interface& interface) {
@@ -52,20 +60,28 @@ constexpr ServiceKind kind(const char* queueRole, const char* title, Requests re
           .title = title,
           .requests = requests,
           .matchingDictionary = &Service::ksregMatchingDictionaryForInterfaceName,
-          .create = [](const Interface& interface) -> Object { return std::shared_ptr<Service>(Service::create(interface)); },
+          .create = [](const Interface& interface) -> Object {
+            return std::shared_ptr<Service>(Service::create(interface));
+          },
           .didAdd = announce<Service, DidAdd, AVBInterfaceListener>,
           .didRemove = announce<Service, DidRemove, Delegate>,
           .exclusive = std::is_same_v<Service, AVBInterfaceStreamingManager>};
 }
 
 constexpr ServiceKind kKinds[] = {
-    kind<AVBInterfaceStreamingManager, &Delegate::didAddInterfaceStreamingManager, &Delegate::didRemoveInterfaceStreamingManager>("streamingmanager", "streaming manager", kAVBClient),
+    kind<AVBInterfaceStreamingManager, &Delegate::didAddInterfaceStreamingManager,
+         &Delegate::didRemoveInterfaceStreamingManager>("streamingmanager", "streaming manager", kAVBClient),
     kind<AVBMVRP, &Delegate::didAddMVRP, &Delegate::didRemoveMVRP>("mvrp", "MVRP", kMVRP),
-    kind<AVBMSRPDomain, &Delegate::didAddMSRPDomain, &Delegate::didRemoveMSRPDomain>("msrpdomain", "MSRP domain", kMSRP),
-    kind<AVBMSRPListener, &Delegate::didAddMSRPListener, &Delegate::didRemoveMSRPListener>("msrplistener", "MSRP Listener", kMSRP),
-    kind<AVBMSRPTalker, &Delegate::didAddMSRPTalker, &Delegate::didRemoveMSRPTalker>("msrptalker", "MSRP Talker", kMSRP),
-    kind<AVB17221EntityDiscovery, &Delegate::didAddEntityDiscovery, &Delegate::didRemoveEntityDiscovery>("entitydiscovery", "Entity discovery", kADP),
-    kind<AVBgPTPEthernetPort, &Delegate::didAddLinkLayerPort, &Delegate::didRemoveLinkLayerPort>("chronel", "gPTP", kGPTP),
+    kind<AVBMSRPDomain, &Delegate::didAddMSRPDomain, &Delegate::didRemoveMSRPDomain>("msrpdomain", "MSRP domain",
+                                                                                     kMSRP),
+    kind<AVBMSRPListener, &Delegate::didAddMSRPListener, &Delegate::didRemoveMSRPListener>("msrplistener",
+                                                                                           "MSRP Listener", kMSRP),
+    kind<AVBMSRPTalker, &Delegate::didAddMSRPTalker, &Delegate::didRemoveMSRPTalker>("msrptalker", "MSRP Talker",
+                                                                                     kMSRP),
+    kind<AVB17221EntityDiscovery, &Delegate::didAddEntityDiscovery, &Delegate::didRemoveEntityDiscovery>(
+        "entitydiscovery", "Entity discovery", kADP),
+    kind<AVBgPTPEthernetPort, &Delegate::didAddLinkLayerPort, &Delegate::didRemoveLinkLayerPort>("chronel", "gPTP",
+                                                                                                 kGPTP),
     kind<AVB17221AECPInterface, &Delegate::didAddAECP, &Delegate::didRemoveAECP>("aecp", "AECP", kAECP),
     kind<AVB17221ACMPInterface, &Delegate::didAddACMP, &Delegate::didRemoveACMP>("acmp", "ACMP", kACMP),
     kind<AVB1722MAAP, &Delegate::didAddMAAP, &Delegate::didRemoveMAAP>("maap", "MAAP", kMAAP),

@@ -46,7 +46,8 @@ std::string AVB17221Entity::diagnosticDescriptionForService(const ServiceHandle&
       .text();
 }
 
-std::string AVB17221EntityDiscovery::diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent) {
+std::string AVB17221EntityDiscovery::diagnosticDescriptionForService(const ServiceHandle& service,
+                                                                     std::string_view indent) {
   Text header(service, indent);
   if (const ServiceHandle parent = service.parent()) {
     header.value("Interface", parent.property(abi::kInterfaceNameKey), Text::string);

@@ -36,7 +36,8 @@ struct AVB17221EntityDiscovery::Side {
   const char* departure;
 };
 
-std::shared_ptr<AVB17221EntityDiscovery> AVB17221EntityDiscovery::create(const std::shared_ptr<AVBInterface>& interface) {
+std::shared_ptr<AVB17221EntityDiscovery> AVB17221EntityDiscovery::create(
+    const std::shared_ptr<AVBInterface>& interface) {
   return interface ? make<AVB17221EntityDiscovery>(interface) : nullptr;
 }
 
@@ -76,23 +77,26 @@ bool AVB17221EntityDiscovery::discoverEntity(std::uint64_t entityID) const {
 }
 
 Result<> AVB17221EntityDiscovery::addLocalEntity(const AVB17221Entity& entity) const {
-  return call(Selector::AddLocalEntity,
-              {entity.timeToLive(), entity.entityID(), entity.entityModelID(), entity.entityCapabilities(),
-               entity.talkerStreamSources(), entity.talkerCapabilities(), entity.listenerStreamSinks(),
-               entity.listenerCapabilities(), entity.controllerCapabilities(), entity.gPTPGrandmasterID(),
-               entity.gPTPDomainNumber(), entity.associationID(), entity.identifyControlIndex(),
-               entity.interfaceIndex()});
+  return call(
+      Selector::AddLocalEntity,
+      {entity.timeToLive(), entity.entityID(), entity.entityModelID(), entity.entityCapabilities(),
+       entity.talkerStreamSources(), entity.talkerCapabilities(), entity.listenerStreamSinks(),
+       entity.listenerCapabilities(), entity.controllerCapabilities(), entity.gPTPGrandmasterID(),
+       entity.gPTPDomainNumber(), entity.associationID(), entity.identifyControlIndex(), entity.interfaceIndex()});
 }
 
 Result<> AVB17221EntityDiscovery::removeLocalEntity(std::uint64_t entityID) const {
   return call(Selector::RemoveLocalEntity, {entityID});
 }
 
-Result<> AVB17221EntityDiscovery::changeEntityWithEntityID(std::uint64_t entityID, std::uint64_t gPTPGrandmasterID) const {
+Result<> AVB17221EntityDiscovery::changeEntityWithEntityID(std::uint64_t entityID,
+                                                           std::uint64_t gPTPGrandmasterID) const {
   return call(Selector::ChangeGrandmaster, {entityID, gPTPGrandmasterID});
 }
 
-Plist AVB17221EntityDiscovery::matchingDictionary() const { return ksregMatchingDictionaryForInterfaceName(interfaceName()); }
+Plist AVB17221EntityDiscovery::matchingDictionary() const {
+  return ksregMatchingDictionaryForInterfaceName(interfaceName());
+}
 
 Queue AVB17221EntityDiscovery::makeCallbackQueue() const {
   const auto owner = interface();
@@ -100,12 +104,20 @@ Queue AVB17221EntityDiscovery::makeCallbackQueue() const {
 }
 
 bool AVB17221EntityDiscovery::didOpen() {
-  static constexpr Side kLocal{true, abi::adp::kLocalEntityClass, &Delegate::didAddLocalEntity,
-                               &Delegate::didRediscoverLocalEntity, &Delegate::didRemoveLocalEntity,
-                               "arrival of local", "departure of local"};
-  static constexpr Side kRemote{false, abi::adp::kRemoteEntityClass, &Delegate::didAddRemoteEntity,
-                                &Delegate::didRediscoverRemoteEntity, &Delegate::didRemoveRemoteEntity,
-                                "arrivale of remote", "departure of remote"};
+  static constexpr Side kLocal{true,
+                               abi::adp::kLocalEntityClass,
+                               &Delegate::didAddLocalEntity,
+                               &Delegate::didRediscoverLocalEntity,
+                               &Delegate::didRemoveLocalEntity,
+                               "arrival of local",
+                               "departure of local"};
+  static constexpr Side kRemote{false,
+                                abi::adp::kRemoteEntityClass,
+                                &Delegate::didAddRemoteEntity,
+                                &Delegate::didRediscoverRemoteEntity,
+                                &Delegate::didRemoveRemoteEntity,
+                                "arrivale of remote",
+                                "departure of remote"};
   watch(tables_.front(), kLocal);
   watch(tables_.back(), kRemote);
   return true;

@@ -51,7 +51,8 @@ Plist entityProperties(const Advertisement& entity, Plist::Array addresses) {
 
 KSReturn sendADP(const Adapter& adapter, const ADPPDU& pdu) {
   const auto payload = pdu.encode();
-  return adapter.send(OutgoingFrame{.destination = kADPMulticastAddress, .etherType = kEtherTypeAVTP, .payload = payload});
+  return adapter.send(
+      OutgoingFrame{.destination = kADPMulticastAddress, .etherType = kEtherTypeAVTP, .payload = payload});
 }
 
 KSReturn LocalEntities::add(const Advertisement& advertisement, const UserClient& owner) {
@@ -150,7 +151,9 @@ class RemoteEntities::Quota : public std::enable_shared_from_this<Quota> {
   class CountedService final : public Service {
    public:
     CountedService(Key key, std::shared_ptr<Quota> quota, MAC address, Plist properties)
-        : Service(key, {kRemoteEntityClass, kEntityClass}, std::move(properties)), quota_(std::move(quota)), address_(address) {
+        : Service(key, {kRemoteEntityClass, kEntityClass}, std::move(properties)),
+          quota_(std::move(quota)),
+          address_(address) {
       const std::lock_guard lock(quota_->mutex_);
       ++quota_->total_;
       ++quota_->counts_[address_];

@@ -1,6 +1,7 @@
 #include "kelvane/platform/driver/attachments.h"
 
 #include "kelvane/platform/abi/network.h"
+#include "kelvane/platform/driver/adp_service.h"
 #include "kelvane/platform/driver/control_service.h"
 
 namespace kelvane::driver {
@@ -9,7 +10,7 @@ std::span<const Attachment> attachments() {
   using enum abi::NubSelector;
   static constexpr Attachment kAttachments[] = {
       // Discovery
-      {AddADPService, RemoveADPService, abi::kWantsADPKey, nullptr},
+      {AddADPService, RemoveADPService, abi::kWantsADPKey, attachADP},
       // Control
       {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, attachAECP},
       {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, attachACMP},
