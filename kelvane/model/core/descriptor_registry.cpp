@@ -2,6 +2,14 @@
 #include <mutex>
 #include <typeindex>
 
+#include "kelvane/model/controls/control.h"
+#include "kelvane/model/controls/control_block.h"
+#include "kelvane/model/controls/matrix.h"
+#include "kelvane/model/controls/mixer.h"
+#include "kelvane/model/controls/signal_combiner.h"
+#include "kelvane/model/controls/signal_selector.h"
+#include "kelvane/model/controls/signal_splitter.h"
+#include "kelvane/model/controls/signal_transcoder.h"
 #include "kelvane/model/core/locale.h"
 #include "kelvane/model/topology/audio_map.h"
 #include "kelvane/model/topology/avb_interface.h"
@@ -36,7 +44,18 @@ struct Registry {
       {AudioMap, &make<AVB17221AEMAudioMap>},
       {VideoMap, &make<AVB17221AEMVideoMap>},
       {SensorMap, &make<AVB17221AEMSensorMap>},
+      {Control, &make<AVB17221AEMControl>},
+      {SignalSelector, &make<AVB17221AEMSignalSelector>},
+      {Mixer, &make<AVB17221AEMMixer>},
+      {Matrix, &make<AVB17221AEMMatrix>},
+      {MatrixSignal, &make<AVB17221AEMMatrixSignal>},
+      {SignalSplitter, &make<AVB17221AEMSignalSplitter>},
+      {SignalCombiner, &make<AVB17221AEMSignalCombiner>},
+      {SignalDemultiplexer, &make<AVB17221AEMSignalDemultiplexer>},
+      {SignalMultiplexer, &make<AVB17221AEMSignalMultiplexer>},
+      {SignalTranscoder, &make<AVB17221AEMSignalTranscoder>},
       {ClockDomain, &make<AVB17221AEMClockDomain>},
+      {ControlBlock, &make<AVB17221AEMControlBlock>},
   };
   // Every class that a client has ever registered, since its objects may outlive the registration.
   std::map<std::type_index, Factory> byClass;

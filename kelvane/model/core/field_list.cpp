@@ -86,7 +86,9 @@ void FieldList::readWire(AEMRecord& record, ByteView bytes) const {
 
 std::size_t FieldList::writeWire(const AEMRecord& record, MutableByteView buffer, std::uint16_t descriptorIndex) const {
   WireOutput output{buffer, fixedLength_, descriptorIndex};
-  for (const Field* row : rows_) row->writeWire(record, output);
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    rows_[lastListFirstOnWire_ ? rows_.size() - 1 - i : i]->writeWire(record, output);
+  }
   return output.length;
 }
 

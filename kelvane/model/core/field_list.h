@@ -113,6 +113,9 @@ struct ChildOrder {
 /// A row that has the descriptor renumber its tree, from 0, after reading a property list or XML.
 struct RenumberAfterReading {};
 
+/// A row that puts the variable parts on the wire in the reverse order of their rows.
+struct LastListFirstOnWire {};
+
 /// The rows of one class and of its bases. Lists are built once and never destroyed.
 class FieldList {
  public:
@@ -167,6 +170,7 @@ class FieldList {
   }
   void add(Identity identity) { identity_ = std::move(identity); }
   void add(RenumberAfterReading /*marker*/) { renumbersAfterReading_ = true; }
+  void add(LastListFirstOnWire /*marker*/) { lastListFirstOnWire_ = true; }
   void add(const ChildOrder& order);
   void addRow(const Field& row);
   bool isChildRow(const Field* row) const;
@@ -179,6 +183,7 @@ class FieldList {
   std::array<std::vector<const ChildField*>, kChildUses> children_;
   std::size_t fixedLength_ = 0;
   bool renumbersAfterReading_ = false;
+  bool lastListFirstOnWire_ = false;
 };
 
 }  // namespace kelvane::field
