@@ -2,6 +2,7 @@
 
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/driver/adp_service.h"
+#include "kelvane/platform/driver/reservation_services.h"
 #include "kelvane/platform/driver/control_service.h"
 
 namespace kelvane::driver {
@@ -15,10 +16,10 @@ std::span<const Attachment> attachments() {
       {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, attachAECP},
       {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, attachACMP},
       // Reservation and streams
-      {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, nullptr},
-      {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, nullptr},
-      {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, nullptr},
-      {AddAVBClient, RemoveAVBClient, {}, nullptr},
+      {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, attachMAAP},
+      {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, attachMVRP},
+      {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, attachMSRP},
+      {AddAVBClient, RemoveAVBClient, {}, attachStreamManager},
   };
   return kAttachments;
 }

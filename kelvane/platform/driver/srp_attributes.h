@@ -15,8 +15,8 @@ using abi::mrp::ListenerDeclaration;
 extern const Application kMVRP;
 extern const Application kMSRP;
 
-constexpr bool isVLANID(std::uint64_t value) { return value >= 1 && value <= 4094; }
-constexpr bool isPriority(std::uint64_t value) { return value <= 7; }
+constexpr bool isVLANID(std::uint64_t value) { return value >= 1 && value <= kMaxVLANID; }
+constexpr bool isPriority(std::uint64_t value) { return value <= kMaxPriority; }
 
 struct VLAN {
   static constexpr std::uint8_t kType = 1;
@@ -30,6 +30,7 @@ struct VLAN {
 struct Talker {
   static constexpr std::uint8_t kAdvertiseType = 1;
   static constexpr std::uint8_t kFailedType = 2;
+  static constexpr std::uint8_t kMaxRank = 1;
 
   std::uint64_t streamID = 0;
   MAC destination = 0;

@@ -27,6 +27,10 @@ inline constexpr std::size_t kMinFrameSize = 60;  ///< Without the check sequenc
 inline constexpr std::size_t kMaxPayloadSize = 1500;
 inline constexpr std::size_t kMaxFrameSize = kEthernetHeaderSize + kVLANTagSize + kMaxPayloadSize;
 
+inline constexpr MAC kMaxMAC = 0xFFFFFFFFFFFF;
+inline constexpr std::uint16_t kMaxVLANID = 4094;
+inline constexpr std::uint8_t kMaxPriority = 7;
+
 struct VLANTag {
   std::uint16_t vlanID = 0;
   std::uint8_t priority = 0;
