@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kelvane/interface/diagnostic_text.h"
-#include "kelvane/interface/ethernet_interface.h"
+#include "kelvane/interface/hardware_interface.h"
 #include "kelvane/platform/host.h"
 #include "kelvane/platform/text.h"
 
@@ -14,11 +14,12 @@ using namespace abi::stream;
 using Text = DiagnosticText;
 
 Text describeStream(const ServiceHandle& service, std::string_view indent) {
-  return Text(service, indent).properties({
-      {"Stream ID", kStreamIDKey, Text::hex64},
-      {"pid", kProcessIDKey, Text::decimal<std::int32_t>},
-      {"Is Streaming", kIsStreamingKey, Text::boolean},
-  });
+  return Text(service, indent)
+      .properties({
+          {"Stream ID", kStreamIDKey, Text::hex64},
+          {"pid", kProcessIDKey, Text::decimal<std::int32_t>},
+          {"Is Streaming", kIsStreamingKey, Text::boolean},
+      });
 }
 
 }  // namespace
@@ -68,7 +69,8 @@ void AVBStream::shutDown() {
 Plist AVBStream::matchingDictionary() const { return streamMatchingDictionary(className_, streamID_); }
 
 Queue AVBStream::makeCallbackQueue() const {
-  return Queue(formatted("varnuco.Kelvane.%s.0x%016" PRIx64 ".%s", className(typeid(*this)).c_str(), streamID_, interfaceName().c_str()));
+  return Queue(formatted("varnuco.Kelvane.%s.0x%016" PRIx64 ".%s", className(typeid(*this)).c_str(), streamID_,
+                         interfaceName().c_str()));
 }
 
 bool AVBStream::didOpen() {
@@ -84,7 +86,7 @@ bool AVBStream::map(Memory type, SharedMemory& region) const {
 }
 
 AVBOutputStream::AVBOutputStream(Key key, std::uint64_t streamID, AVBMACAddress destinationMAC, std::uint16_t vlanID,
-                  std::uint8_t priorityCodePoint, std::string interfaceName)
+                                 std::uint8_t priorityCodePoint, std::string interfaceName)
     : AVBStream(key, KSClassName(), streamID, std::move(interfaceName)),
       sourceMAC_(AVBEthernetInterface::macAddressForInterfaceNamed(this->interfaceName())),
       destinationMAC_(std::move(destinationMAC)),
@@ -105,18 +107,22 @@ Result<> AVBOutputStream::updatePacketsFromInfoStartingAt(std::uint32_t start, s
   return call(Selector::UpdatePackets, {start, end});
 }
 
-Result<std::uint64_t> AVBOutputStream::getLaunchTimeOffset() { return connection().query(Selector::GetLaunchTimeOffset); }
+Result<std::uint64_t> AVBOutputStream::getLaunchTimeOffset() {
+  return connection().query(Selector::GetLaunchTimeOffset);
+}
 
 Result<std::uint64_t> AVBOutputStream::getPrefetchDelay() { return connection().query(Selector::GetPrefetchDelay); }
 
 Result<> AVBOutputStream::outputFrames(bool output) { return call(Selector::OutputFrames, {output}); }
 
 std::string AVBOutputStream::diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent) {
-  return describeStream(service, indent).properties({
-      {"Source MAC", kSourceMACKey, Text::macAddress},
-      {"Output Frames", kOutputFramesKey, Text::boolean},
-      {"EtherType", kEtherTypeKey, Text::hex16},
-  }).text();
+  return describeStream(service, indent)
+      .properties({
+          {"Source MAC", kSourceMACKey, Text::macAddress},
+          {"Output Frames", kOutputFramesKey, Text::boolean},
+          {"EtherType", kEtherTypeKey, Text::hex16},
+      })
+      .text();
 }
 
 }  // namespace kelvane

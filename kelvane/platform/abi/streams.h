@@ -63,8 +63,9 @@ inline constexpr std::string_view kPCPKey = "PCP";
 ///
 /// **Input.** The driver stores each frame of the stream in the next packet, the first `h` bytes at `index * h` in the
 /// headers and the rest at `index * p` in the payloads, and reports it through the callback. The packets reported are
-/// the client's until the callback returns. A frame that finds the ring full is dropped; without a callback the ring is simply overwritten. A frame belongs to the stream
-/// if it has the stream's destination address and EtherType and, with AVTP's EtherType, its stream ID.
+/// the client's until the callback returns. A frame that finds the ring full is dropped; without a callback the ring is
+/// simply overwritten. A frame belongs to the stream if it has the stream's destination address and EtherType and, with
+/// AVTP's EtherType, its stream ID.
 namespace stream {
 
 inline constexpr std::string_view kInputClass = "KSAVBInputStream";

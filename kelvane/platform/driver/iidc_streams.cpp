@@ -39,7 +39,9 @@ class IIDCStream : public StreamService {
 class IIDCOutputStream final : public IIDCStream {
  public:
   IIDCOutputStream(Key key, std::shared_ptr<Adapter> adapter, const StreamAddress& address, SurfaceLayout layout)
-      : IIDCStream(key, std::move(adapter), {kOutputClass, abi::stream::kOutputClass}, address), maximum_(layout), layout_(layout) {}
+      : IIDCStream(key, std::move(adapter), {kOutputClass, abi::stream::kOutputClass}, address),
+        maximum_(layout),
+        layout_(layout) {}
 
  private:
   KSReturn call(std::uint32_t selector, Scalars inputs, MutableScalars outputs) override {
@@ -134,10 +136,12 @@ bool SurfaceLayout::isValid() const {
 }
 
 std::shared_ptr<StreamService> makeIIDCInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address) {
-  return Service::create<IIDCStream>(std::move(adapter), Service::Classes{kInputClass, abi::stream::kInputClass}, address);
+  return Service::create<IIDCStream>(std::move(adapter), Service::Classes{kInputClass, abi::stream::kInputClass},
+                                     address);
 }
 
-std::shared_ptr<StreamService> makeIIDCOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, SurfaceLayout layout) {
+std::shared_ptr<StreamService> makeIIDCOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                    SurfaceLayout layout) {
   return Service::create<IIDCOutputStream>(std::move(adapter), address, layout);
 }
 

@@ -176,7 +176,9 @@ class VLANService final : public AttributeService {
  private:
   bool serves(std::uint8_t type) const override { return type == VLAN::kType; }
 
-  Plist describe(const Attribute& attribute) const override { return dictionary({{kVLANIDKey, VLAN::of(attribute).vlanID}}); }
+  Plist describe(const Attribute& attribute) const override {
+    return dictionary({{kVLANIDKey, VLAN::of(attribute).vlanID}});
+  }
 
   CallbackWords wordsOf(const Attribute& attribute) const override {
     CallbackWords words;
@@ -199,7 +201,9 @@ class TalkerService final : public AttributeService {
       : AttributeService(key, adapter, kTalkerClass, MSRPPort::of(adapter)) {}
 
  private:
-  bool serves(std::uint8_t type) const override { return type == Talker::kAdvertiseType || type == Talker::kFailedType; }
+  bool serves(std::uint8_t type) const override {
+    return type == Talker::kAdvertiseType || type == Talker::kFailedType;
+  }
 
   Plist describe(const Attribute& attribute) const override {
     const Talker talker = Talker::of(attribute);
@@ -292,7 +296,8 @@ class DomainService final : public AttributeService {
 
   Plist describe(const Attribute& attribute) const override {
     const Domain domain = Domain::of(attribute);
-    return dictionary({{kTrafficClassKey, domain.trafficClass}, {kPCPKey, domain.priority}, {kVLANIDKey, domain.vlanID}});
+    return dictionary(
+        {{kTrafficClassKey, domain.trafficClass}, {kPCPKey, domain.priority}, {kVLANIDKey, domain.vlanID}});
   }
 
   Plist liveProperty(std::string_view key) const override {

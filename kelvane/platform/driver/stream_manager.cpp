@@ -61,7 +61,8 @@ std::shared_ptr<Service> publishNode(std::string_view className, Service& parent
 class StreamManager final : public InterfaceService {
  public:
   /// Output streams are published below `transmitQueue`, video-surface streams below `surfaceParent`.
-  StreamManager(Key key, std::shared_ptr<Adapter> adapter, std::shared_ptr<Service> transmitQueue, std::shared_ptr<Service> surfaceParent)
+  StreamManager(Key key, std::shared_ptr<Adapter> adapter, std::shared_ptr<Service> transmitQueue,
+                std::shared_ptr<Service> surfaceParent)
       : InterfaceService(key, std::move(adapter), {kServiceClass}),
         transmitQueue_(std::move(transmitQueue)),
         surfaceParent_(std::move(surfaceParent)) {}
@@ -209,7 +210,8 @@ class StreamManager final : public InterfaceService {
   // A stream and the reservation for it are the same traffic, so only the larger of the two counts.
   std::uint64_t allocatedBandwidth() const {
     std::uint64_t sum = registeredBandwidth();
-    for (const auto& [streamID, bandwidth] : reserved_) sum += bandwidth - std::min(bandwidth, bandwidthOf(registered_, streamID));
+    for (const auto& [streamID, bandwidth] : reserved_)
+      sum += bandwidth - std::min(bandwidth, bandwidthOf(registered_, streamID));
     return sum;
   }
 
@@ -249,7 +251,8 @@ Services attachStreamManager(const std::shared_ptr<Adapter>& adapter) {
   properties.set(queues::kQueueIndexKey, kTransmitQueueIndex);
   const auto transmitQueue = publishNode(queues::kTransmitClass, adapter->adapterService(), std::move(properties));
   const auto controller = publishNode(abi::iidc_stream::kControllerClass, adapter->adapterService());
-  const auto manager = Service::create<StreamManager>(adapter, transmitQueue, publishNode(abi::iidc_stream::kParentClass, *controller));
+  const auto manager =
+      Service::create<StreamManager>(adapter, transmitQueue, publishNode(abi::iidc_stream::kParentClass, *controller));
   manager->publish(adapter->adapterService());
   return {transmitQueue, controller, manager};
 }

@@ -89,9 +89,12 @@ struct SurfaceLayout {
 };
 
 // The four kinds of stream, not yet published. The layouts must be valid.
-std::shared_ptr<StreamService> makeUserSpaceInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, RingLayout layout);
-std::shared_ptr<StreamService> makeUserSpaceOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, RingLayout layout);
+std::shared_ptr<StreamService> makeUserSpaceInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                        RingLayout layout);
+std::shared_ptr<StreamService> makeUserSpaceOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                         RingLayout layout);
 std::shared_ptr<StreamService> makeIIDCInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address);
-std::shared_ptr<StreamService> makeIIDCOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, SurfaceLayout layout);
+std::shared_ptr<StreamService> makeIIDCOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                    SurfaceLayout layout);
 
 }  // namespace kelvane::driver

@@ -20,7 +20,8 @@ std::uint64_t timestamp() { return static_cast<std::uint64_t>(Clock::now().time_
 // The memory and the selectors that both directions have.
 class UserSpaceStream : public StreamService {
  public:
-  UserSpaceStream(Key key, std::shared_ptr<Adapter> adapter, Classes classes, const StreamAddress& address, RingLayout layout)
+  UserSpaceStream(Key key, std::shared_ptr<Adapter> adapter, Classes classes, const StreamAddress& address,
+                  RingLayout layout)
       : StreamService(key, std::move(adapter), std::move(classes), address),
         layout_(layout),
         headers_(std::size_t{layout.packets} * layout.headerSize),
@@ -113,7 +114,7 @@ class InputStream final : public UserSpaceStream {
   void setEvents(AsyncReference events) override {
     queue().sync([&] {
       events_.cancel();
-      events_ = std::move(events);
+      std::swap(events_, events);  // The old callback dies off the queue.
       loans_ = {};
       occupied_ = 0;
     });
@@ -122,8 +123,8 @@ class InputStream final : public UserSpaceStream {
   // The packets still on loan are no longer those before the next one, so the whole ring waits for the last of them.
   void reset() override {
     if (!loans_.empty()) {
-      loans_.push({lastEvent_, layout_.packets - occupied_});
-      for (std::size_t count = loans_.size(); count > 0; --count) loans_.push({lastEvent_, loans_.pop().packets});
+      loans_ = {};
+      loans_.push({lastEvent_, layout_.packets});
       occupied_ = layout_.packets;
     }
     next_ = 0;
@@ -254,7 +255,7 @@ class OutputStream final : public UserSpaceStream {
   KSReturn send(std::size_t first, std::size_t end) {
     while (first < end) {
       const auto batch = std::span(batch_).first(std::min(batch_.size(), end - first));
-      for (std::size_t index = first; OutgoingFrame& slot : batch) {
+      for (std::size_t index = first; OutgoingFrame & slot : batch) {
         const auto frame = frameOf(index++);
         if (!frame) return KSReturn::BadArgument;
         slot = *frame;
@@ -292,11 +293,13 @@ bool RingLayout::isValid() const {
   return packets > 0 && packetSize > 0 && packetSize + sizeof(PacketDescriptor) <= kMaximumRingBytes / packets;
 }
 
-std::shared_ptr<StreamService> makeUserSpaceInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, RingLayout layout) {
+std::shared_ptr<StreamService> makeUserSpaceInputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                        RingLayout layout) {
   return Service::create<InputStream>(std::move(adapter), address, layout);
 }
 
-std::shared_ptr<StreamService> makeUserSpaceOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address, RingLayout layout) {
+std::shared_ptr<StreamService> makeUserSpaceOutputStream(std::shared_ptr<Adapter> adapter, const StreamAddress& address,
+                                                         RingLayout layout) {
   return Service::create<OutputStream>(std::move(adapter), address, layout);
 }
 
