@@ -4,25 +4,24 @@
 #include "kelvane/platform/driver/adp_service.h"
 #include "kelvane/platform/driver/control_service.h"
 #include "kelvane/platform/driver/reservation_services.h"
-    =======
 
-    namespace kelvane::driver {
+namespace kelvane::driver {
 
-  std::span<const Attachment> attachments() {
-    using enum abi::NubSelector;
-    static constexpr Attachment kAttachments[] = {
-        // Discovery
-        {AddADPService, RemoveADPService, abi::kWantsADPKey, attachADP},
-        // Control
-        {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, attachAECP},
-        {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, attachACMP},
-        // Reservation and streams
-        {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, attachMAAP},
-        {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, attachMVRP},
-        {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, attachMSRP},
-        {AddAVBClient, RemoveAVBClient, {}, attachStreamManager},
-    };
-    return kAttachments;
-  }
+std::span<const Attachment> attachments() {
+  using enum abi::NubSelector;
+  static constexpr Attachment kAttachments[] = {
+      // Discovery
+      {AddADPService, RemoveADPService, abi::kWantsADPKey, attachADP},
+      // Control
+      {AddAECPService, RemoveAECPService, abi::kWantsAECPKey, attachAECP},
+      {AddACMPService, RemoveACMPService, abi::kWantsACMPKey, attachACMP},
+      // Reservation and streams
+      {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, attachMAAP},
+      {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, attachMVRP},
+      {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, attachMSRP},
+      {AddAVBClient, RemoveAVBClient, {}, attachStreamManager},
+  };
+  return kAttachments;
+}
 
 }  // namespace kelvane::driver
