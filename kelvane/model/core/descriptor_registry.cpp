@@ -11,13 +11,22 @@
 #include "kelvane/model/controls/signal_splitter.h"
 #include "kelvane/model/controls/signal_transcoder.h"
 #include "kelvane/model/core/locale.h"
+#include "kelvane/model/topology/audio_cluster.h"
 #include "kelvane/model/topology/audio_map.h"
+#include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/clock_source.h"
+#include "kelvane/model/topology/jack.h"
+#include "kelvane/model/topology/port.h"
+#include "kelvane/model/topology/sensor_cluster.h"
 #include "kelvane/model/topology/sensor_map.h"
+#include "kelvane/model/topology/sensor_unit.h"
 #include "kelvane/model/topology/stream.h"
+#include "kelvane/model/topology/stream_port.h"
+#include "kelvane/model/topology/video_cluster.h"
 #include "kelvane/model/topology/video_map.h"
+#include "kelvane/model/topology/video_unit.h"
 #include "kelvane/platform/immortal.h"
 
 namespace kelvane {
@@ -35,12 +44,26 @@ struct Registry {
 
   std::mutex mutex;  // Guards the rest.
   std::map<DescriptorType, Factory> byType{
+      {AudioUnit, &make<AVB17221AEMAudioUnit>},
+      {VideoUnit, &make<AVB17221AEMVideoUnit>},
+      {SensorUnit, &make<AVB17221AEMSensorUnit>},
       {StreamInput, &make<AVB17221AEMStream>},
       {StreamOutput, &make<AVB17221AEMStream>},
+      {JackInput, &make<AVB17221AEMJack>},
+      {JackOutput, &make<AVB17221AEMJack>},
       {AVBInterface, &make<AVB17221AEMAVBInterface>},
       {ClockSource, &make<AVB17221AEMClockSource>},
       {Locale, &make<AVB17221AEMLocale>},
       {Strings, &make<AVB17221AEMStrings>},
+      {StreamPortInput, &make<AVB17221AEMStreamPort>},
+      {StreamPortOutput, &make<AVB17221AEMStreamPort>},
+      {ExternalPortInput, &make<AVB17221AEMExternalPort>},
+      {ExternalPortOutput, &make<AVB17221AEMExternalPort>},
+      {InternalPortInput, &make<AVB17221AEMInternalPort>},
+      {InternalPortOutput, &make<AVB17221AEMInternalPort>},
+      {AudioCluster, &make<AVB17221AEMAudioCluster>},
+      {VideoCluster, &make<AVB17221AEMVideoCluster>},
+      {SensorCluster, &make<AVB17221AEMSensorCluster>},
       {AudioMap, &make<AVB17221AEMAudioMap>},
       {VideoMap, &make<AVB17221AEMVideoMap>},
       {SensorMap, &make<AVB17221AEMSensorMap>},
