@@ -381,7 +381,13 @@ class Children final : public ChildField {
   }
 
  private:
-  bool canHold(const Object& child) const override { return dynamic_cast<const T*>(&child) != nullptr; }
+  bool canHold(const Object& child) const override {
+    if constexpr (std::same_as<T, Object>) {
+      return true;
+    } else {
+      return dynamic_cast<const T*>(&child) != nullptr;
+    }
+  }
   const ChildRange& rangeMember(const AEMRecord& record) const override { return (record.*member_).range; }
 
   ChildList<T> AEMRecord::* member_;
