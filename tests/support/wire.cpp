@@ -29,20 +29,6 @@ std::string addressText(std::uint64_t address) {
   return text.substr(1);
 }
 
-// Until the kernel has dealt with the carrier, which it announces, an interface drops what is sent on it.
-void waitUntilRunning(const VethEnd& end) {
-  end.where.enter([&] {
-    const auto events = FileDescriptor::socket(AF_NETLINK, SOCK_RAW, NETLINK_ROUTE);
-    events.setOption(SOL_SOCKET, SO_RCVTIMEO, timeval{.tv_sec = kPatience / std::chrono::seconds(1)});
-    check(events.bind(sockaddr_nl{.nl_family = AF_NETLINK, .nl_groups = RTMGRP_LINK}), "watching the link");
-    ifreq request{};
-    end.name.copy(request.ifr_name, sizeof request.ifr_name - 1);
-    while (ioctl(events.get(), SIOCGIFFLAGS, &request) != 0 || (request.ifr_flags & IFF_RUNNING) == 0) {
-      check(recv(events.get(), nullptr, 0, 0) >= 0, "waiting for the link");
-    }
-  });
-}
-
 }  // namespace
 
 NetworkNamespace::NetworkNamespace() {
@@ -64,6 +50,19 @@ void NetworkNamespace::ip(const Arguments& arguments) const {
   Arguments command{"ip"};
   command.insert(command.end(), arguments.begin(), arguments.end());
   if (ChildProcess(command, this).finish() != 0) throw std::runtime_error("failed: " + testing::PrintToString(command));
+}
+
+void waitUntilRunning(const VethEnd& end) {
+  end.where.enter([&] {
+    const auto events = FileDescriptor::socket(AF_NETLINK, SOCK_RAW, NETLINK_ROUTE);
+    events.setOption(SOL_SOCKET, SO_RCVTIMEO, timeval{.tv_sec = kPatience / std::chrono::seconds(1)});
+    check(events.bind(sockaddr_nl{.nl_family = AF_NETLINK, .nl_groups = RTMGRP_LINK}), "watching the link");
+    ifreq request{};
+    end.name.copy(request.ifr_name, sizeof request.ifr_name - 1);
+    while (ioctl(events.get(), SIOCGIFFLAGS, &request) != 0 || (request.ifr_flags & IFF_RUNNING) == 0) {
+      check(recv(events.get(), nullptr, 0, 0) >= 0, "waiting for the link");
+    }
+  });
 }
 
 void addVethPair(const VethEnd& one, const VethEnd& other) {

@@ -38,6 +38,9 @@ struct VethEnd {
   std::uint64_t macAddress;
 };
 
+/// Until the kernel has dealt with its carrier, an interface that has been brought up drops what is sent on it.
+void waitUntilRunning(const VethEnd& end);
+
 /// Joins two namespaces, and returns when frames can pass.
 void addVethPair(const VethEnd& one, const VethEnd& other);
 
