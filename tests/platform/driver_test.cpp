@@ -1,11 +1,12 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include "kelvane/platform/driver/driver.h"
 
 #include <set>
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/abi/nub.h"
-#include "kelvane/platform/driver/driver.h"
 #include "kelvane/platform/driver/identifiers.h"
 #include "kelvane/platform/host.h"
 #include "kelvane/platform/in_memory_network.h"

@@ -1,10 +1,10 @@
 #include "kelvane/platform/in_memory_network.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/driver/driver.h"
@@ -69,7 +69,8 @@ TEST_F(InMemoryNetworkTest, SentFramesArePaddedTaggedAndRefusedWhenTooLong) {
   const Bytes head = hex("0102");
   const Bytes tail = hex("03");
   const Bytes longest(1500);
-  first_->send({.destination = kGroup, .etherType = 0x22F0, .vlan = VLANTag{2, 3}, .payload = head, .morePayload = tail});
+  first_->send(
+      {.destination = kGroup, .etherType = 0x22F0, .vlan = VLANTag{2, 3}, .payload = head, .morePayload = tail});
   EXPECT_EQ(first_->send({.payload = longest, .morePayload = tail}), KSReturn::BadArgument);
   EXPECT_THAT(tap->take(), ElementsAre(hex("91E0F0010000 020000000001 8100 6002 22F0 010203 00*39")));
 

@@ -1,11 +1,12 @@
 #include "kelvane/platform/time_sync.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <sys/un.h>
 
 #include <map>
 #include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "kelvane/platform/file_descriptor.h"
 #include "kelvane/platform/in_memory_network.h"

@@ -1,7 +1,8 @@
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/driver/driver.h"

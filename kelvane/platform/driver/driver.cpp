@@ -162,7 +162,7 @@ KSReturn Driver::reconcile(Port& port) {
     for (const Attachment* attachment : wanted) {
       if (port.attached.contains(attachment)) continue;
       showWanted(adapter, *attachment, true);
-      port.attached[attachment] = attachment->attach ? attachment->attach(port.adapter) : Services();
+      port.attached[attachment] = attachment->attach(port.adapter);
     }
     return result;
   });
