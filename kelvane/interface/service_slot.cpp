@@ -52,8 +52,8 @@ void ServiceSlot::tearDown() {
 
 void ServiceSlot::attachAndCreate() {
   const std::string& name = interface_.interfaceName();
-  attached_ = kind_.requests.attach(name);
-  if (kind_.exclusive && !attached_) return;
+  const bool granted = kind_.requests.attach(name);
+  if (kind_.exclusive && !granted) return;
 
   matched_ = Notification::onMatched(kind_.matchingDictionary(name), queue_,
                                      interface_.weakly([this](const ServiceHandle&) { serviceMatched(); }));
@@ -101,10 +101,10 @@ void ServiceSlot::store(Object object) {
   ending_ = false;
 }
 
-// Requests are counted, so withdrawing one that was refused would take away somebody else's.
 void ServiceSlot::detach() {
+  if (!matched_) return;
   matched_ = {};
-  if (std::exchange(attached_, false)) kind_.requests.detach(interface_.interfaceName());
+  kind_.requests.detach(interface_.interfaceName());
 }
 
 void ServiceSlot::logFailure(const char* occasion) const {

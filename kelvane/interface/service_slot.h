@@ -91,9 +91,7 @@ class ServiceSlot {
   const ServiceKind& kind_;
   const Queue queue_;
 
-  // Guarded by the queue.
-  Notification matched_;  // Armed from the first request on.
-  bool attached_ = false;
+  Notification matched_;  // Armed for as long as the attach request stands. Guarded by the queue.
 
   mutable std::mutex mutex_;  // Guards the rest. `object_` changes only on the queue.
   Object object_;

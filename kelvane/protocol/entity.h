@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "kelvane/interface/mac_address.h"
+#include "kelvane/model/core/advertised_properties.h"
 #include "kelvane/platform/bits.h"
 #include "kelvane/platform/list.h"
 #include "kelvane/platform/observable.h"
@@ -54,7 +55,7 @@ class AVB17221EntityPublisher {
 /// Entity discovery makes a record for each entity it sees and keeps it current. To advertise an entity, fill one in
 /// (`std::make_shared<AVB17221Entity>()`) and pass it to `AVB17221EntityDiscovery::addLocalEntity`. Any thread may
 /// read, write and observe its properties.
-class AVB17221Entity : public Observable, public std::enable_shared_from_this<AVB17221Entity> {
+class AVB17221Entity : public AdvertisedProperties<Observable>, public std::enable_shared_from_this<AVB17221Entity> {
  public:
   /// Every field zero.
   AVB17221Entity() = default;
@@ -80,24 +81,6 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   /// How long an advertisement stays valid, in seconds: 2 to 62, in steps of 2.
   std::uint8_t timeToLive() const { return get(timeToLive_); }
   void setTimeToLive(std::uint8_t value) { set(timeToLive_, value); }
-  std::uint64_t entityID() const { return get(entityID_); }
-  void setEntityID(std::uint64_t value) { set(entityID_, value); }
-  std::uint64_t entityModelID() const { return get(entityModelID_); }
-  void setEntityModelID(std::uint64_t value) { set(entityModelID_, value); }
-  std::uint32_t entityCapabilities() const { return get(entityCapabilities_); }
-  void setEntityCapabilities(std::uint32_t value) { set(entityCapabilities_, value); }
-  std::uint16_t talkerStreamSources() const { return get(talkerStreamSources_); }
-  void setTalkerStreamSources(std::uint16_t value) { set(talkerStreamSources_, value); }
-  std::uint16_t talkerCapabilities() const { return get(talkerCapabilities_); }
-  void setTalkerCapabilities(std::uint16_t value) { set(talkerCapabilities_, value); }
-  std::uint16_t listenerStreamSinks() const { return get(listenerStreamSinks_); }
-  void setListenerStreamSinks(std::uint16_t value) { set(listenerStreamSinks_, value); }
-  std::uint16_t listenerCapabilities() const { return get(listenerCapabilities_); }
-  void setListenerCapabilities(std::uint16_t value) { set(listenerCapabilities_, value); }
-  std::uint32_t controllerCapabilities() const { return get(controllerCapabilities_); }
-  void setControllerCapabilities(std::uint32_t value) { set(controllerCapabilities_, value); }
-  std::uint32_t availableIndex() const { return get(availableIndex_); }
-  void setAvailableIndex(std::uint32_t value) { set(availableIndex_, value); }
   /// What `availableIndex` was before the driver last changed it. Greater than it after the entity has restarted.
   std::uint32_t lastAvailableIndex() const { return get(lastAvailableIndex_); }
   void setLastAvailableIndex(std::uint32_t value) { set(lastAvailableIndex_, value); }
@@ -105,8 +88,6 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   void setGPTPGrandmasterID(std::uint64_t value) { set(gPTPGrandmasterID_, value); }
   std::uint8_t gPTPDomainNumber() const { return get(gPTPDomainNumber_); }
   void setGPTPDomainNumber(std::uint8_t value) { set(gPTPDomainNumber_, value); }
-  std::uint64_t associationID() const { return get(associationID_); }
-  void setAssociationID(std::uint64_t value) { set(associationID_, value); }
   std::uint16_t identifyControlIndex() const { return get(identifyControlIndex_); }
   void setIdentifyControlIndex(std::uint16_t value) { set(identifyControlIndex_, value); }
   std::uint16_t interfaceIndex() const { return get(interfaceIndex_); }
@@ -140,93 +121,11 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   std::uint32_t modelID() const { return ModelID::of(entityModelID()); }
   void setModelID(std::uint32_t value) { setBits<ModelID>(entityModelID_, value); }
 
-  bool isDynamicEntityID() const { return Dynamic::of(entityID()); }
-  bool isDynamicEntityModelID() const { return Dynamic::of(entityModelID()); }
-
-  // The bits of `entityCapabilities`.
-  bool isEfuMode() const { return Flag<0>::of(entityCapabilities()); }
-  void setEfuMode(bool on) { setBits<Flag<0>>(entityCapabilities_, on); }
-  bool isAddressAccessSupported() const { return Flag<1>::of(entityCapabilities()); }
-  void setAddressAccessSupported(bool on) { setBits<Flag<1>>(entityCapabilities_, on); }
-  bool isGatewayEntity() const { return Flag<2>::of(entityCapabilities()); }
-  void setGatewayEntity(bool on) { setBits<Flag<2>>(entityCapabilities_, on); }
-  bool isAEMSupported() const { return Flag<3>::of(entityCapabilities()); }
-  void setAEMSupported(bool on) { setBits<Flag<3>>(entityCapabilities_, on); }
-  bool isLegacyAVCSupported() const { return Flag<4>::of(entityCapabilities()); }
-  void setLegacyAVCSupported(bool on) { setBits<Flag<4>>(entityCapabilities_, on); }
-  bool isAssociationIDSupported() const { return Flag<5>::of(entityCapabilities()); }
-  void setAssociationIDSupported(bool on) { setBits<Flag<5>>(entityCapabilities_, on); }
-  bool isAssociationIDValid() const { return Flag<6>::of(entityCapabilities()); }
-  void setAssociationIDValid(bool on) { setBits<Flag<6>>(entityCapabilities_, on); }
-  bool isVendorUniqueSupported() const { return Flag<7>::of(entityCapabilities()); }
-  void setVendorUniqueSupported(bool on) { setBits<Flag<7>>(entityCapabilities_, on); }
-  bool isClassASupported() const { return Flag<8>::of(entityCapabilities()); }
-  void setClassASupported(bool on) { setBits<Flag<8>>(entityCapabilities_, on); }
-  bool isClassBSupported() const { return Flag<9>::of(entityCapabilities()); }
-  void setClassBSupported(bool on) { setBits<Flag<9>>(entityCapabilities_, on); }
-  bool isGPTPSupported() const { return Flag<10>::of(entityCapabilities()); }
-  void setGPTPSupported(bool on) { setBits<Flag<10>>(entityCapabilities_, on); }
-  bool isAuthenticationSupported() const { return Flag<11>::of(entityCapabilities()); }
-  void setAuthenticationSupported(bool on) { setBits<Flag<11>>(entityCapabilities_, on); }
-  bool isAuthenticationRequired() const { return Flag<12>::of(entityCapabilities()); }
-  void setAuthenticationRequired(bool on) { setBits<Flag<12>>(entityCapabilities_, on); }
-  bool isPersistentAcquireSupported() const { return Flag<13>::of(entityCapabilities()); }
-  void setPersistentAcquireSupported(bool on) { setBits<Flag<13>>(entityCapabilities_, on); }
-  bool isIdentifyControlIndexValid() const { return Flag<14>::of(entityCapabilities()); }
-  void setIdentifyControlIndexValid(bool on) { setBits<Flag<14>>(entityCapabilities_, on); }
-  bool isInterfaceIndexValid() const { return Flag<15>::of(entityCapabilities()); }
-  void setInterfaceIndexValid(bool on) { setBits<Flag<15>>(entityCapabilities_, on); }
-  bool generalControllerIgnore() const { return Flag<16>::of(entityCapabilities()); }
-  void setGeneralControllerIgnore(bool on) { setBits<Flag<16>>(entityCapabilities_, on); }
-  bool isEntityNotReady() const { return Flag<17>::of(entityCapabilities()); }
-  void setEntityNotReady(bool on) { setBits<Flag<17>>(entityCapabilities_, on); }
-
-  // The bits of `talkerCapabilities`.
-  bool isTalkerImplemented() const { return Flag<0>::of(talkerCapabilities()); }
-  void setTalkerImplemented(bool on) { setBits<Flag<0>>(talkerCapabilities_, on); }
-  bool isOtherSource() const { return Flag<9>::of(talkerCapabilities()); }
-  void setOtherSource(bool on) { setBits<Flag<9>>(talkerCapabilities_, on); }
-  bool isControlSource() const { return Flag<10>::of(talkerCapabilities()); }
-  void setControlSource(bool on) { setBits<Flag<10>>(talkerCapabilities_, on); }
-  bool isMediaClockSource() const { return Flag<11>::of(talkerCapabilities()); }
-  void setMediaClockSource(bool on) { setBits<Flag<11>>(talkerCapabilities_, on); }
-  bool isSmpteSource() const { return Flag<12>::of(talkerCapabilities()); }
-  void setSmpteSource(bool on) { setBits<Flag<12>>(talkerCapabilities_, on); }
-  bool isMidiSource() const { return Flag<13>::of(talkerCapabilities()); }
-  void setMidiSource(bool on) { setBits<Flag<13>>(talkerCapabilities_, on); }
-  bool isAudioSource() const { return Flag<14>::of(talkerCapabilities()); }
-  void setAudioSource(bool on) { setBits<Flag<14>>(talkerCapabilities_, on); }
-  bool isVideoSource() const { return Flag<15>::of(talkerCapabilities()); }
-  void setVideoSource(bool on) { setBits<Flag<15>>(talkerCapabilities_, on); }
-
-  // The bits of `listenerCapabilities`.
-  bool isListenerImplemented() const { return Flag<0>::of(listenerCapabilities()); }
-  void setListenerImplemented(bool on) { setBits<Flag<0>>(listenerCapabilities_, on); }
-  bool isOtherSink() const { return Flag<9>::of(listenerCapabilities()); }
-  void setOtherSink(bool on) { setBits<Flag<9>>(listenerCapabilities_, on); }
-  bool isControlSink() const { return Flag<10>::of(listenerCapabilities()); }
-  void setControlSink(bool on) { setBits<Flag<10>>(listenerCapabilities_, on); }
-  bool isMediaClockSink() const { return Flag<11>::of(listenerCapabilities()); }
-  void setMediaClockSink(bool on) { setBits<Flag<11>>(listenerCapabilities_, on); }
-  bool isSmpteSink() const { return Flag<12>::of(listenerCapabilities()); }
-  void setSmpteSink(bool on) { setBits<Flag<12>>(listenerCapabilities_, on); }
-  bool isMidiSink() const { return Flag<13>::of(listenerCapabilities()); }
-  void setMidiSink(bool on) { setBits<Flag<13>>(listenerCapabilities_, on); }
-  bool isAudioSink() const { return Flag<14>::of(listenerCapabilities()); }
-  void setAudioSink(bool on) { setBits<Flag<14>>(listenerCapabilities_, on); }
-  bool isVideoSink() const { return Flag<15>::of(listenerCapabilities()); }
-  void setVideoSink(bool on) { setBits<Flag<15>>(listenerCapabilities_, on); }
-
-  // The bit of `controllerCapabilities`.
-  bool isControllerImplemented() const { return Flag<0>::of(controllerCapabilities()); }
-  void setControllerImplemented(bool on) { setBits<Flag<0>>(controllerCapabilities_, on); }
-
  private:
   friend AVB17221EntityDiscovery;
 
   using VendorID = BitField<std::uint32_t, 63, 32>;
   using ModelID = BitField<std::uint32_t, 31, 0>;
-  using Dynamic = Flag<56>;
 
   // The service that the record mirrors.
   struct Tie {
@@ -243,19 +142,9 @@ class AVB17221Entity : public Observable, public std::enable_shared_from_this<AV
   // Guarded by `Observable`.
   bool localEntity_ = false;
   std::uint8_t timeToLive_ = 0;
-  std::uint64_t entityID_ = 0;
-  std::uint64_t entityModelID_ = 0;
-  std::uint32_t entityCapabilities_ = 0;
-  std::uint16_t talkerStreamSources_ = 0;
-  std::uint16_t talkerCapabilities_ = 0;
-  std::uint16_t listenerStreamSinks_ = 0;
-  std::uint16_t listenerCapabilities_ = 0;
-  std::uint32_t controllerCapabilities_ = 0;
-  std::uint32_t availableIndex_ = 0;
   std::uint32_t lastAvailableIndex_ = 0;
   std::uint64_t gPTPGrandmasterID_ = 0;
   std::uint8_t gPTPDomainNumber_ = 0;
-  std::uint64_t associationID_ = 0;
   std::uint16_t identifyControlIndex_ = 0;
   std::uint16_t interfaceIndex_ = 0;
   List<AVBMACAddress> macAddresses_;
