@@ -33,7 +33,7 @@ std::shared_ptr<AVB17221AEMAVBInterface> AVBInterface::avbInterfaceDescriptor() 
   descriptor->setPortNumber(port ? port->portNumber() : 0);
   descriptor->setGPTPGrandmasterCapable(true);
   descriptor->setGPTPSupported(true);
-  descriptor->setSRPSupported(true);
+  descriptor->setSrpSupported(true);
   return descriptor;
 }
 
