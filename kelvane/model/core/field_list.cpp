@@ -64,10 +64,13 @@ void FieldList::addRow(const Field& row) {
   }
 }
 
-void FieldList::add(const ChildOrder& order) {
-  std::ranges::stable_sort(children_[std::to_underlying(order.use)], {}, [&](const ChildField* row) {
-    return std::ranges::find(order.types, row->fixedChildType()) - order.types.begin();
-  });
+void FieldList::add(const ChildMove& move) {
+  auto& order = children_[std::to_underlying(move.use)];
+  for (const DescriptorType type : move.types) {
+    const ChildField* row = *std::ranges::find(order, type, &ChildField::fixedChildType);
+    std::erase(order, row);
+    order.insert(std::ranges::find(order, move.before, &ChildField::fixedChildType), row);
+  }
 }
 
 std::span<const ChildField* const> FieldList::children(ChildUse use) const {

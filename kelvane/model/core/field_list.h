@@ -104,10 +104,11 @@ struct Identity {
 /// What a container goes through its child lists for.
 enum class ChildUse { General, XML, DebugText, Renumbering, ValidTypes };
 
-/// A row that gives the child lists, named by type, another order for one use than that of their own rows.
-struct ChildOrder {
+/// A row that, for one use, moves some child lists out of the order of their rows: before another, or to the end.
+struct ChildMove {
   ChildUse use;
   std::vector<DescriptorType> types;
+  DescriptorType before = DescriptorType::Invalid;
 };
 
 /// A row that has the descriptor renumber its tree, from 0, after reading a property list or XML.
@@ -171,7 +172,7 @@ class FieldList {
   void add(Identity identity) { identity_ = std::move(identity); }
   void add(RenumberAfterReading /*marker*/) { renumbersAfterReading_ = true; }
   void add(LastListFirstOnWire /*marker*/) { lastListFirstOnWire_ = true; }
-  void add(const ChildOrder& order);
+  void add(const ChildMove& move);
   void addRow(const Field& row);
   bool isChildRow(const Field* row) const;
 
