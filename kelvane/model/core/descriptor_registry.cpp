@@ -2,31 +2,7 @@
 #include <mutex>
 #include <typeindex>
 
-#include "kelvane/model/controls/control.h"
-#include "kelvane/model/controls/control_block.h"
-#include "kelvane/model/controls/matrix.h"
-#include "kelvane/model/controls/mixer.h"
-#include "kelvane/model/controls/signal_combiner.h"
-#include "kelvane/model/controls/signal_selector.h"
-#include "kelvane/model/controls/signal_splitter.h"
-#include "kelvane/model/controls/signal_transcoder.h"
-#include "kelvane/model/core/locale.h"
-#include "kelvane/model/topology/audio_cluster.h"
-#include "kelvane/model/topology/audio_map.h"
-#include "kelvane/model/topology/audio_unit.h"
-#include "kelvane/model/topology/avb_interface.h"
-#include "kelvane/model/topology/clock_domain.h"
-#include "kelvane/model/topology/clock_source.h"
-#include "kelvane/model/topology/jack.h"
-#include "kelvane/model/topology/port.h"
-#include "kelvane/model/topology/sensor_cluster.h"
-#include "kelvane/model/topology/sensor_map.h"
-#include "kelvane/model/topology/sensor_unit.h"
-#include "kelvane/model/topology/stream.h"
-#include "kelvane/model/topology/stream_port.h"
-#include "kelvane/model/topology/video_cluster.h"
-#include "kelvane/model/topology/video_map.h"
-#include "kelvane/model/topology/video_unit.h"
+#include "kelvane/model/model.h"
 #include "kelvane/platform/immortal.h"
 
 namespace kelvane {
@@ -44,6 +20,8 @@ struct Registry {
 
   std::mutex mutex;  // Guards the rest.
   std::map<DescriptorType, Factory> byType{
+      {Entity, &make<AVB17221AEMEntity>},
+      {Configuration, &make<AVB17221AEMConfiguration>},
       {AudioUnit, &make<AVB17221AEMAudioUnit>},
       {VideoUnit, &make<AVB17221AEMVideoUnit>},
       {SensorUnit, &make<AVB17221AEMSensorUnit>},
@@ -53,6 +31,7 @@ struct Registry {
       {JackOutput, &make<AVB17221AEMJack>},
       {AVBInterface, &make<AVB17221AEMAVBInterface>},
       {ClockSource, &make<AVB17221AEMClockSource>},
+      {MemoryObject, &make<AVB17221AEMMemoryObject>},
       {Locale, &make<AVB17221AEMLocale>},
       {Strings, &make<AVB17221AEMStrings>},
       {StreamPortInput, &make<AVB17221AEMStreamPort>},
