@@ -28,7 +28,9 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
   const auto output = AVBOutputStream::create(kStreamID, kStreamAddress, 2, 3, "mem0");
   ASSERT_TRUE(output->startStreaming());
   clock_.advance(2500ms);
-  inject("0180c200000e 0200000000ff 22ea 00 03 08 000e 0001 0200001234560001 24 80 0000  04 04 0009 0001 06030002 24 0000 0000");
+  inject(
+      "0180c200000e 0200000000ff 22ea 00 03 08 000e 0001 0200001234560001 24 80 0000  04 04 0009 0001 06030002 24 0000 "
+      "0000");
 
   const std::string pid = std::to_string(getpid());
   EXPECT_EQ(AVBInterface::diagnosticDescriptionForService(findService(abi::interfaceMatching("mem0")), ">"),
@@ -49,7 +51,8 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
 >    |    |    Queue Index: 0
 >    |    |    |+KSAVBOutputUserSpaceStream
 >    |    |    |    Stream ID: 0x0200001234560001
->    |    |    |    pid: )" + pid + R"(
+>    |    |    |    pid: )" +
+                pid + R"(
 >    |    |    |    Is Streaming: YES
 >    |    |    |    Source MAC: 02:00:00:12:34:56
 >    |    |    |    Output Frames: YES
@@ -66,7 +69,9 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
 >    |    |    Priority Code Point: 2
 >    |    |    |+KSAVBInputUserSpaceStream
 >    |    |    |    Stream ID: 0x0200000000990000
->    |    |    |    pid: )" + pid + R"(
+>    |    |    |    pid: )" +
+                pid +
+                R"(
 >    |    |    |    Is Streaming: NO
 >    |    |+KSChronelEthernetPort
 >    |    |    Port Number: 1
@@ -81,7 +86,8 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
 >    |    Class A VLAN ID: 2
 >    |    Class B PCP: 2
 >    |    Class B VLAN ID: 2
->    |    Local Attributes: )" R"(
+>    |    Local Attributes: )"
+                R"(
 >    |        Traffic Class: 5
 >    |            PCP: 2
 >    |            VLAN ID: 2
@@ -92,14 +98,16 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
 >    |            VLAN ID: 2
 >    |            Registrar State: In
 >    |            Applicant State: Quiet Active
->    |    Remote Attributes: )" R"(
+>    |    Remote Attributes: )"
+                R"(
 >    |        Traffic Class: 6
 >    |            PCP: 3
 >    |            VLAN ID: 2
 >    |            Registrar State: In
 >    |            Applicant State: Quiet Active
 >    |+KSMSRPTalker
->    |    Local Attributes: )" R"(
+>    |    Local Attributes: )"
+                R"(
 >    |        Stream ID: 0x0200001234560001
 >    |            Destination MAC: 91:e0:f0:00:12:34
 >    |            VLAN ID: 2
@@ -112,20 +120,25 @@ TEST_F(Diagnostics, DescribeABusyInterface) {
 >    |            Failure Code: 0
 >    |            Registrar State: Empty
 >    |            Applicant State: Quiet Active
->    |    Remote Attributes: )" R"(
+>    |    Remote Attributes: )"
+                R"(
 >    |+KSMSRPListener
->    |    Local Attributes: )" R"(
->    |    Remote Attributes: )" R"(
+>    |    Local Attributes: )"
+                R"(
+>    |    Remote Attributes: )"
+                R"(
 >    |        Stream ID: 0x0200001234560001
 >    |            Four Pack: Ready
 >    |            Registrar State: In
 >    |            Applicant State: Very Anxious Observer
 >    |+KSMVRP
->    |    Local Attributes: )" R"(
+>    |    Local Attributes: )"
+                R"(
 >    |        VLAN ID: 2
 >    |            Registrar State: Empty
 >    |            Applicant State: Quiet Active
->    |    Remote Attributes: )" R"(
+>    |    Remote Attributes: )"
+                R"(
 )");
 }
 
@@ -133,7 +146,8 @@ TEST_F(Diagnostics, SayWhatCannotBeRead) {
   DriverFaults faults;
   const ServiceHandle queue = faults.publish({"Queue"}, Plist::Dictionary{{"QueueIndex", -1}});
   faults.publish({"Stranger"}, {}, queue);
-  faults.publish({"Stream", "KSAVBOutputStream"}, Plist::Dictionary{{"pid", 4'000'000}, {"Source MAC", Bytes(5)}}, queue);
+  faults.publish({"Stream", "KSAVBOutputStream"}, Plist::Dictionary{{"pid", 4'000'000}, {"Source MAC", Bytes(5)}},
+                 queue);
   EXPECT_EQ(AVBInterface::diagnosticDescriptionForTransmitQueueService(queue, ""), R"(+Queue
     Realtime Multicast Allowed: Could not read property
     Can Transmit Frames: Could not read property
@@ -146,11 +160,15 @@ TEST_F(Diagnostics, SayWhatCannotBeRead) {
     |    Output Frames: Could not read property
     |    EtherType: Could not read property
 )");
-  EXPECT_TRUE(AVBInterface::diagnosticDescriptionForService(queue, "").starts_with("+Queue\n    Interface: Could not read property\n"));
+  EXPECT_TRUE(AVBInterface::diagnosticDescriptionForService(queue, "").starts_with(
+      "+Queue\n    Interface: Could not read property\n"));
 
   const Plist attribute = Plist::Dictionary{{"FourPack", 4}, {"ApplicantState", 12}};
-  const ServiceHandle listener = faults.publish({"Listener"}, Plist::Dictionary{{"Local Attributes", Plist::Array{attribute}}});
-  EXPECT_EQ(AVBMSRPListener::diagnosticDescriptionForService(listener, ""), "+Listener\n    Local Attributes: " R"(
+  const ServiceHandle listener =
+      faults.publish({"Listener"}, Plist::Dictionary{{"Local Attributes", Plist::Array{attribute}}});
+  EXPECT_EQ(AVBMSRPListener::diagnosticDescriptionForService(listener, ""),
+            "+Listener\n    Local Attributes: "
+            R"(
         Stream ID: 0x0000000000000000
             Four Pack: Unknown (4)
             Registrar State: In

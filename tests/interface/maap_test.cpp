@@ -59,8 +59,9 @@ TEST_F(MAAP, ProbesAnnouncesAndDefendsASuggestedAddress) {
 
   inject(kFromStranger + "fe01 0810 00*8 91e0f0001230 0004 00*8");  // Ends just short of it.
   inject(kFromStranger + "fe01 0810 00*8 91e0f0001230 0005 00*8");
-  EXPECT_THAT(framesStartingWith(""),
-              ElementsAre(hex("0200000000ff 020000123456 22f0 fe02 0810 00*8 91e0f0001230 0005 91e0f0001234 0001 00*18")));
+  EXPECT_THAT(
+      framesStartingWith(""),
+      ElementsAre(hex("0200000000ff 020000123456 22f0 fe02 0810 00*8 91e0f0001230 0005 91e0f0001234 0001 00*18")));
 }
 
 TEST_F(MAAP, TwoStationsThatWantOneAddressEndWithDifferentOnes) {

@@ -38,11 +38,14 @@ class Recorder final : public AVBMVRPClient, public AVBMSRPTalkerClient, public 
   void didRegisterVLANID(std::uint16_t vlanID) override { add(formatted("+vlan %u", vlanID)); }
   void didDeregisterVLANID(std::uint16_t vlanID) override { add(formatted("-vlan %u", vlanID)); }
 
-  void didRegisterTalkerAttribute(const AVBMSRPTalkerAttribute& talker, const std::shared_ptr<AVBMSRPTalker>&) override {
-    add(formatted("+talker %016" PRIx64 " %s vlan %u %ux%u priority %u rank %u latency %u failure %" PRIx64 "/%u %u bit/s",
+  void didRegisterTalkerAttribute(const AVBMSRPTalkerAttribute& talker,
+                                  const std::shared_ptr<AVBMSRPTalker>&) override {
+    add(formatted("+talker %016" PRIx64 " %s vlan %u %ux%u priority %u rank %u latency %u failure %" PRIx64
+                  "/%u %u bit/s",
                   talker.streamID(), talker.destinationMAC()->stringRepresentation().c_str(), talker.vlanID(),
                   talker.maximumFrameSize(), talker.maximumFramesPerInterval(), talker.priority(), talker.rank(),
-                  talker.accumulatedLatency(), talker.failureBridgeID(), talker.failureCode(), talker.bandwidthForTrafficClass(6)));
+                  talker.accumulatedLatency(), talker.failureBridgeID(), talker.failureCode(),
+                  talker.bandwidthForTrafficClass(6)));
   }
   void didDeregisterTalkerStreamID(std::uint64_t streamID, const std::shared_ptr<AVBMSRPTalker>&) override {
     add(formatted("-talker %016" PRIx64, streamID));
@@ -52,7 +55,9 @@ class Recorder final : public AVBMVRPClient, public AVBMSRPTalkerClient, public 
   void didRegisterListenerStreamID(std::uint64_t streamID, AVBMSRPListenerDeclaration event) override {
     add(formatted("+listener %016" PRIx64 " type %d", streamID, static_cast<int>(event)));
   }
-  void didDeregisterListenerStreamID(std::uint64_t streamID) override { add(formatted("-listener %016" PRIx64, streamID)); }
+  void didDeregisterListenerStreamID(std::uint64_t streamID) override {
+    add(formatted("-listener %016" PRIx64, streamID));
+  }
 
   void add(std::string event) {
     const std::lock_guard lock(mutex_);
@@ -64,7 +69,8 @@ class Recorder final : public AVBMVRPClient, public AVBMSRPTalkerClient, public 
 };
 
 const std::string kAdvertised =
-    "+talker 0200001234560001 91:e0:f0:00:12:34 vlan 2 224x1 priority 3 rank 1 latency 125000 failure 0/0 17088000 bit/s";
+    "+talker 0200001234560001 91:e0:f0:00:12:34 vlan 2 224x1 priority 3 rank 1 latency 125000 failure 0/0 17088000 "
+    "bit/s";
 
 class MRP : public TwoStations {
  protected:
@@ -88,7 +94,8 @@ class MRP : public TwoStations {
   // Whether one of A's MSRP frames since the last call holds these bytes.
   bool hasSent(std::string_view bytes) {
     const Bytes wanted = hex(bytes);
-    return std::ranges::any_of(framesStartingWith(kMSRPFromA), [&](const Bytes& frame) { return textOf(frame).contains(textOf(wanted)); });
+    return std::ranges::any_of(framesStartingWith(kMSRPFromA),
+                               [&](const Bytes& frame) { return textOf(frame).contains(textOf(wanted)); });
   }
 };
 
@@ -176,7 +183,8 @@ TEST_F(MRP, ADeclarationLastsWhileAnyConnectionWantsIt) {
 
 TEST_F(MRP, SendsWhatTheStandardLaysDown) {
   a_->msrpDomain();
-  EXPECT_THAT(framesStartingWith(kMSRPFromA), Contains(hex(kMSRPFromA + "00 04 04 0009 0002 05020002 00 0000 0000 00*30")));
+  EXPECT_THAT(framesStartingWith(kMSRPFromA),
+              Contains(hex(kMSRPFromA + "00 04 04 0009 0002 05020002 00 0000 0000 00*30")));
   clock_.advance(500ms);
 
   ASSERT_TRUE(advertise(*a_->msrpTalker()));
@@ -200,27 +208,33 @@ TEST_F(MRP, UnrollsVectorsAndReportsAFailureInPlaceOfTheAdvertisement) {
   const auto heard = recordMSRP(a_);
   const auto vlans = recordMVRP(a_);
   ASSERT_TRUE(a_->msrpListener()->registerStreamID(0x0200000000ff0102));
-  inject(kMSRPFromBridge + "01"
-         "63 02 0003 abcdef"  // Of a later version.
-         "01 19 001f 0004 0200000000ff00ff 91e0f00000ff 0005 0040 0002 40 00000100 22 24 0000"  // New, Lv, Mt; JoinIn.
-         "03 08 0010 0005 0200001234560001 2b 2a 9c 80 0000 0000");  // Ready, Asking Failed, Ready Failed, a gap; Ready.
+  inject(
+      kMSRPFromBridge +
+      "01"
+      "63 02 0003 abcdef"                                                                    // Of a later version.
+      "01 19 001f 0004 0200000000ff00ff 91e0f00000ff 0005 0040 0002 40 00000100 22 24 0000"  // New, Lv, Mt; JoinIn.
+      "03 08 0010 0005 0200001234560001 2b 2a 9c 80 0000 0000");  // Ready, Asking Failed, Ready Failed, a gap; Ready.
   EXPECT_THAT(heard->take(),
-      UnorderedElementsAre(
-          "+talker 0200000000ff00ff 91:e0:f0:00:00:ff vlan 5 64x2 priority 2 rank 0 latency 256 failure 0/0 13696000 bit/s",
-          "+talker 0200000000ff0102 91:e0:f0:00:01:02 vlan 5 64x2 priority 2 rank 0 latency 256 failure 0/0 13696000 bit/s",
-          "+listener 0200001234560001 type 2", "+listener 0200001234560002 type 1", "+listener 0200001234560003 type 3",
-          "+listener 0200001234560005 type 2"));
+              UnorderedElementsAre("+talker 0200000000ff00ff 91:e0:f0:00:00:ff vlan 5 64x2 priority 2 rank 0 latency "
+                                   "256 failure 0/0 13696000 bit/s",
+                                   "+talker 0200000000ff0102 91:e0:f0:00:01:02 vlan 5 64x2 priority 2 rank 0 latency "
+                                   "256 failure 0/0 13696000 bit/s",
+                                   "+listener 0200001234560001 type 2", "+listener 0200001234560002 type 1",
+                                   "+listener 0200001234560003 type 3", "+listener 0200001234560005 type 2"));
   clock_.advance(400ms);
   EXPECT_TRUE(hasSent("0001 0200000000ff0102 00 80"));
 
   const std::string talker = "0200000000ff0102 91e0f0000102 0005 0040 0002 40 00000100";
-  inject(kMSRPFromBridge + "00 02 22 0027 0001" + talker + "8000020000000abc 01 00 0000  01 19 001e 0001" + talker + "b4 0000 0000");
+  inject(kMSRPFromBridge + "00 02 22 0027 0001" + talker + "8000020000000abc 01 00 0000  01 19 001e 0001" + talker +
+         "b4 0000 0000");
   clock_.advance(2s);
-  EXPECT_THAT(heard->take(), ElementsAre("+talker 0200000000ff0102 91:e0:f0:00:01:02 vlan 5 64x2 priority 2 rank 0 latency 256 "
-                                         "failure 8000020000000abc/1 13696000 bit/s"));
+  EXPECT_THAT(heard->take(),
+              ElementsAre("+talker 0200000000ff0102 91:e0:f0:00:01:02 vlan 5 64x2 priority 2 rank 0 latency 256 "
+                          "failure 8000020000000abc/1 13696000 bit/s"));
   EXPECT_TRUE(hasSent("0001 0200000000ff0102 00 40"));
 
-  inject(kMVRPFromBridge + "00 07 01 0001 09 00 0000  01 02 0003 0064 3d");  // An unknown type; JoinIn, Mt, JoinIn; no end.
+  inject(kMVRPFromBridge +
+         "00 07 01 0001 09 00 0000  01 02 0003 0064 3d");  // An unknown type; JoinIn, Mt, JoinIn; no end.
   EXPECT_THAT(vlans->take(), ElementsAre("+vlan 100", "+vlan 102"));
 }
 
@@ -270,7 +284,8 @@ TEST_F(MRP, HundredsOfStreamsCrossALossyLink) {
 TEST_F(MRP, TheDomainFollowsTheBridge) {
   const auto domain = a_->msrpDomain();
   const auto parameters = [&](std::uint8_t trafficClass) {
-    return std::pair<int, int>(domain->priorityForTrafficClass(trafficClass), domain->vlanIDForTrafficClass(trafficClass));
+    return std::pair<int, int>(domain->priorityForTrafficClass(trafficClass),
+                               domain->vlanIDForTrafficClass(trafficClass));
   };
   EXPECT_EQ(parameters(6), std::pair(3, 2));
   EXPECT_EQ(parameters(5), std::pair(2, 2));
@@ -339,8 +354,8 @@ TEST_F(MRP, ReadsCallbackWordsOnlyWhereThereAreAny) {
   talker->removeClient(Recorder());
 
   const LogCapture log;
-  const std::uint64_t arguments[] = {0, 0x34560001'02000012, 0xF0001234'000091E0, 0x000000E0'00000002, 0x00000003'00000001,
-                                     0x0001E848'00000001, 0, 0};
+  const std::uint64_t arguments[] = {
+      0, 0x34560001'02000012, 0xF0001234'000091E0, 0x000000E0'00000002, 0x00000003'00000001, 0x0001E848'00000001, 0, 0};
   for (std::size_t count = 0; count <= 8; ++count) service->events.post(Scalars(arguments, count));
   service->events.post({1});
   service->events.post({1, 0x34560001'02000012});

@@ -48,9 +48,10 @@ class Streams : public TwoStations {
     return [this, &stream](KSReturn, Scalars run) {
       for (std::uint64_t index = run[0]; index < run[0] + run[1]; ++index) {
         const auto& packet = stream.streamDescriptors()[index];
-        const auto payload = ByteReader({stream.streamPayloadAddress() + packet.payloadOffset, packet.payloadLength}).u32();
-        noted_.push_back(formatted("%s%" PRIu64 ":%" PRIu64 ":%x%s", packet.followsGap ? "!" : "", index, packet.sequence,
-                                   payload, packet.truncated ? "+" : ""));
+        const auto payload =
+            ByteReader({stream.streamPayloadAddress() + packet.payloadOffset, packet.payloadLength}).u32();
+        noted_.push_back(formatted("%s%" PRIu64 ":%" PRIu64 ":%x%s", packet.followsGap ? "!" : "", index,
+                                   packet.sequence, payload, packet.truncated ? "+" : ""));
       }
     };
   }
@@ -70,7 +71,8 @@ TEST_F(Streams, IndexesAreUniqueAndMakeStreamIDs) {
 
   const LogCapture log;
   EXPECT_TRUE(failsWith(manager_->nextAvailableStreamIndex(), KSReturn::NoResources));
-  EXPECT_THAT(log.lines(), ElementsAre("AVBInterfaceStreamingManager nextAvailableStreamIndex:error: failed with error 0xe00002be"));
+  EXPECT_THAT(log.lines(),
+              ElementsAre("AVBInterfaceStreamingManager nextAvailableStreamIndex:error: failed with error 0xe00002be"));
   EXPECT_TRUE(manager_->releaseStreamIndex(7));
   EXPECT_FALSE(manager_->releaseStreamIndex(7));
   EXPECT_EQ(manager_->nextAvailableStreamIndex().value(), 7);
@@ -143,7 +145,8 @@ TEST_F(Streams, DescriptorsCannotPointOutsideTheRegions) {
   const auto output = openOutput();
   ASSERT_TRUE(output->startStreaming());
   using Packet = AVBStream::PacketDescriptor;
-  for (const Packet& packet : {Packet{37, 12, 0, 4}, Packet{0, 12, 13, 4}, Packet{0, 12, UINT32_MAX, 2}, Packet{4, UINT32_MAX, 0, 4}}) {
+  for (const Packet& packet :
+       {Packet{37, 12, 0, 4}, Packet{0, 12, 13, 4}, Packet{0, 12, UINT32_MAX, 2}, Packet{4, UINT32_MAX, 0, 4}}) {
     output->streamDescriptors()[0] = packet;
     EXPECT_TRUE(failsWith(output->updatePacketsFromInfoStartingAt(0, 0), KSReturn::BadArgument));
   }
