@@ -63,7 +63,7 @@ std::shared_ptr<AVBNub> AVBNub::sharedNub() {
   static const Immortal<Queue> queue("varnuco.Kelvane.AVBNub.shared");
   static const Immortal<std::shared_ptr<AVBNub>> shared;  // Guarded by the queue.
   return queue->sync([] {
-    if (!*shared) *shared = avbNub();
+    if (!*shared || (*shared)->connection().service().isTerminated()) *shared = avbNub();
     return *shared;
   });
 }

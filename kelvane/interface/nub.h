@@ -15,7 +15,8 @@ namespace kelvane {
 /// Requests run on the caller's thread, from any thread.
 class AVBNub {
  public:
-  /// The process's connection, opened on first use. While the nub cannot be opened each call tries anew and gives null.
+  /// The process's connection, opened on first use and again only if the nub has been terminated.
+  /// While the nub cannot be opened each call tries anew and gives null.
   static std::shared_ptr<AVBNub> sharedNub();
 
   /// A new connection, or null. Loads the nub if need be, which takes up to ten attempts 10 ms apart.

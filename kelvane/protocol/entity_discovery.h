@@ -67,6 +67,10 @@ class AVB17221EntityDiscovery : public KernelClient {
   /// An indented text of an ADP service and its entities.
   static std::string diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent);
 
+  /// The setter changes only what the getter answers: the client stays with the interface that it was opened on.
+  std::string interfaceName() const { return interfaceName_.value(); }
+  void setInterfaceName(std::string name) { interfaceName_.setValue(std::move(name)); }
+
   /// Not owned.
   std::shared_ptr<AVB17221EntityDiscoveryDelegate> discoveryDelegate() const;
   void setDiscoveryDelegate(std::weak_ptr<AVB17221EntityDiscoveryDelegate> delegate);
@@ -118,6 +122,7 @@ class AVB17221EntityDiscovery : public KernelClient {
   void entityDeparted(Table& table, const ServiceHandle& service);
   void report(auto message, const std::shared_ptr<AVB17221Entity>& record);
 
+  Observed<std::string> interfaceName_{KernelClient::interfaceName()};
   std::array<Table, 2> tables_;  // Local, then remote. Guarded by the callback queue.
 
   mutable std::mutex delegateMutex_;  // Guards `delegate_`.

@@ -27,8 +27,12 @@ class Witness : public AVBInterfaceDelegate {
  public:
   Witness(std::string name, test::Events& events) : name_(std::move(name)), events_(events) {}
 
-  void didAddInterfaceStreamingManager(Ref<AVBInterfaceStreamingManager>, Ref<AVBInterface>) override { note("+streamingManager"); }
-  void didRemoveInterfaceStreamingManager(Ref<AVBInterfaceStreamingManager>, Ref<AVBInterface>) override { note("-streamingManager"); }
+  void didAddInterfaceStreamingManager(Ref<AVBInterfaceStreamingManager>, Ref<AVBInterface>) override {
+    note("+streamingManager");
+  }
+  void didRemoveInterfaceStreamingManager(Ref<AVBInterfaceStreamingManager>, Ref<AVBInterface>) override {
+    note("-streamingManager");
+  }
   void didAddMVRP(Ref<AVBMVRP>, Ref<AVBInterface>) override { note("+mvrp"); }
   void didRemoveMVRP(Ref<AVBMVRP>, Ref<AVBInterface>) override { note("-mvrp"); }
   void didAddMSRPDomain(Ref<AVBMSRPDomain>, Ref<AVBInterface>) override { note("+msrpDomain"); }

@@ -78,7 +78,8 @@ TEST_F(InterfaceTest, TheFrameTimeFollowsTheLinkSpeed) {
     network.setLinkSpeed("on", speed);
     EXPECT_EQ(interface->maximumFrameTime(), nanoseconds) << speed;
   }
-  EXPECT_THAT(log.lines(), ElementsAre("Maximum frame time being determined from 100Mbit since link speed is currently 0"));
+  EXPECT_THAT(log.lines(),
+              ElementsAre("Maximum frame time being determined from 100Mbit since link speed is currently 0"));
 }
 
 TEST_F(InterfaceTest, SwitchesAVModeWhereItIsPossible) {
@@ -121,7 +122,9 @@ TEST_F(InterfaceTest, DescribesItselfForAnEntityModel) {
   CNgPTPManager::sharedgPTPManager().systemDomain().setState(
       {.clockIdentity = 0x0102030405060708, .ports = {{"on", {.portNumber = 9}}}});
   const auto descriptor = AVBEthernetInterface::create("on")->avbInterfaceDescriptor();
-  EXPECT_EQ(descriptor->WIRE, hex("0009 0000 5374616765 00*59 ffff 020000123456 0007 0102030405060708 f8 f8 436a ef ef 00 fd 00 00 0009"));
+  EXPECT_EQ(
+      descriptor->descriptorData(),
+      hex("0009 0000 5374616765 00*59 ffff 020000123456 0007 0102030405060708 f8 f8 436a ef ef 00 fd 00 00 0009"));
 
   const test::LogCapture log;
   const auto bare = AVBInterface::create("unknown")->avbInterfaceDescriptor();

@@ -102,6 +102,8 @@ TEST_F(NubTest, TheSharedNubIsTriedAgainUntilItOpens) {
   EXPECT_EQ(AVBInterface::myEntityID(), 0);
   faults.setNubLoading(NubLoading::Allowed);
   EXPECT_NE(AVBInterface::myEntityID(), 0);
+  unload(NubLoading::Allowed);
+  EXPECT_NE(AVBCentralManager::nextAvailableDynamicEntityID(), ~0UL) << "a terminated nub is replaced";
 }
 
 TEST_F(NubTest, EachHandlerHearsOnceThatTheNubIsAvailable) {

@@ -103,7 +103,8 @@ class EntityDiscoveryTest : public testing::Test {
 TEST_F(EntityDiscoveryTest, AsksForEntitiesOnOpeningAndOnRequest) {
   EXPECT_TRUE(discovery->discoverEntity(0xB2));
   EXPECT_TRUE(discovery->discoverEntities());
-  EXPECT_THAT(sent(), ElementsAre(discoverFrame(0, kOwnAddress), discoverFrame(0xB2, kOwnAddress), discoverFrame(0, kOwnAddress)));
+  EXPECT_THAT(sent(), ElementsAre(discoverFrame(0, kOwnAddress), discoverFrame(0xB2, kOwnAddress),
+                                  discoverFrame(0, kOwnAddress)));
 }
 
 TEST_F(EntityDiscoveryTest, AdvertisesUntilTheEntityIsRemoved) {
@@ -282,6 +283,19 @@ TEST_F(EntityDiscoveryTest, AFloodOfNewEntitiesIsBounded) {
   EXPECT_THAT(reportsAfter({.entityID = 0xA2}), ElementsAre("add remote a2"));
 }
 
+TEST_F(EntityDiscoveryTest, ComingsAndGoingsCannotPileUpBehindASlowClient) {
+  const test::LogCapture log;
+  prime();
+  discovery->callbackQueue().async([] { Clock::sleepFor(1s); });
+  for (int i = 0; i < 2100; ++i) {
+    tap->send(ADPFrame().bytes());
+    reportsAfter({.header = kDeparting});
+  }
+  clock.advance(1s);
+  EXPECT_THAT(reports(), SizeIs(2 * 2048));
+  EXPECT_THAT(reportsAfter({}), ElementsAre("add remote a1"));
+}
+
 TEST_F(EntityDiscoveryTest, ReportsNothingUntilPrimedAndThenLocalsFirst) {
   EXPECT_THAT(reportsAfter({}), IsEmpty());
   reportsAfter({.entityID = 0xA2});
@@ -423,11 +437,15 @@ TEST_F(EntityDiscoveryTest, EachPropertyHasItsBitInTheMask) {
     EXPECT_THAT(reports(), ElementsAre(std::string("update remote a1 ") + mask)) << key;
   }
 
-  EXPECT_THAT(record->description(), testing::EndsWith(
-      ") entityID:0x00000000000000a1 entityModelID:0x0000000000000002 entityCapabilities:0x00000003 "
-      "talkerStreamSources:0x0004 talkerCapabilities:0x0005 listenerStreamSinks:0x0006 listenerCapabilities:0x0007 "
-      "controllerCapabilities:0x00000008 availableIndex:0x00000009 gPTPGrandmasterID:0x000000000000000a ttl:1>"));
-  EXPECT_EQ(std::tuple(record->associationID(), record->identifyControlIndex(), record->interfaceIndex(), record->gPTPDomainNumber()), std::tuple(11, 12, 13, 14));
+  EXPECT_THAT(
+      record->description(),
+      testing::EndsWith(
+          ") entityID:0x00000000000000a1 entityModelID:0x0000000000000002 entityCapabilities:0x00000003 "
+          "talkerStreamSources:0x0004 talkerCapabilities:0x0005 listenerStreamSinks:0x0006 listenerCapabilities:0x0007 "
+          "controllerCapabilities:0x00000008 availableIndex:0x00000009 gPTPGrandmasterID:0x000000000000000a ttl:1>"));
+  EXPECT_EQ(std::tuple(record->associationID(), record->identifyControlIndex(), record->interfaceIndex(),
+                       record->gPTPDomainNumber()),
+            std::tuple(11, 12, 13, 14));
   EXPECT_THAT(record->macAddresses(), ElementsAre(AVBMACAddress(), AVBMACAddress::fromInteger(0x010203040506)));
   EXPECT_THAT(AVB17221Entity::diagnosticDescriptionForService(entity, ""),
               testing::AllOf(testing::HasSubstr("    Available Index: Could not read property\n"),
@@ -436,7 +454,8 @@ TEST_F(EntityDiscoveryTest, EachPropertyHasItsBitInTheMask) {
 
 TEST_F(EntityDiscoveryTest, OfTwoNamesForAPropertyTheLaterReadWins) {
   const auto entity = AVB17221Entity::entityWithService(
-      publishRemote(Entries{{"AvailableIndex", 7}, {"AnnounceIndex", 5}, {"ASGrandmasterID", 1}, {"gPTPGrandmasterID", 2}}),
+      publishRemote(
+          Entries{{"AvailableIndex", 7}, {"AnnounceIndex", 5}, {"ASGrandmasterID", 1}, {"gPTPGrandmasterID", 2}}),
       std::nullopt);
   EXPECT_EQ(entity->availableIndex(), 5);
   EXPECT_EQ(entity->lastAvailableIndex(), 7);
