@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelvane/model/controls/linear_value.h"
+#include "kelvane/model/controls/value_fields.h"
+
 namespace kelvane::field {
 namespace {
 
@@ -87,6 +90,7 @@ void ValueDetails::replace(AEMRecord& record, std::optional<Values> values) {
 ValueDetails::ValuePointer ValueDetails::makeValue(ControlValueType type) const {
   using enum ControlValueType;
   if (layout_ == ValueLayout::Control) return ControlValue::createForType(type);
+  if (isLinear(type)) return std::make_shared<AVB17221AEMControlDescriptorLinearValue>(type);
   if (layout_ == ValueLayout::Mixer || type == SMPTETime || type == SampleRate || type == GPTPTime) return nullptr;
   return ControlValue::createForType(type);
 }
@@ -205,13 +209,11 @@ void ValueDetails::copy(const AEMRecord& from, AEMRecord& to) const {
 
 bool ValueDetails::equal(const AEMRecord& a, const AEMRecord& b) const {
   return (layout_ != ValueLayout::Matrix || isPresent(a) == isPresent(b)) &&
-         std::ranges::equal(held(a), held(b), [](const auto& first, const auto& second) { return *first == *second; });
+         equalValues(held(a), held(b));
 }
 
 std::uint32_t ValueDetails::hash(const AEMRecord& record) const {
-  std::uint32_t hash = 0;
-  for (const auto& value : held(record)) hash = std::rotl(hash, 1) ^ value->hash();
-  return hash;
+  return hashOfValues(held(record));
 }
 
 void ValueDetails::appendVariable(const AEMRecord& record, std::string& text, std::string_view indent) const {

@@ -1,7 +1,6 @@
 #include "kelvane/model/controls/control_value.h"
 
 #include <algorithm>
-#include <array>
 #include <utility>
 
 #include "kelvane/model/core/fields.h"
@@ -28,7 +27,7 @@ std::optional<ControlValueType> statedType(const XMLElement& element) {
 }  // namespace
 
 const FieldList& ControlValue::fields() const {
-  static const FieldList& list = AEMRecord::fields().extend<ControlValue>(
+  static const FieldList& list = AEMRecord::fields().extend<ControlValue>(field::Identity{"", ""},
       field::Value{&ControlValue::controlValueType_, field::kNotOnWire, "", ""});
   return list;
 }
@@ -43,7 +42,6 @@ Bytes ControlValue::currentValueData() const { return {}; }
 void ControlValue::setCurrentValueData(ByteView /*payload*/) {}
 std::optional<ControlValues> ControlValue::objectsForSetCommandValuesData(ByteView /*payload*/) const { return {}; }
 std::optional<Bytes> ControlValue::valuesDataWithNewNumberValue(ControlNumber, std::size_t) const { return {}; }
-std::string ControlValue::debugLogStringWithIndentation(std::string_view /*indentation*/) const { return {}; }
 std::shared_ptr<ControlValue> ControlValue::newInstance() const { return std::make_shared<ControlValue>(); }
 
 bool ControlValue::tryReading(ByteReader& cursor, std::size_t numberOfValues) {
@@ -55,7 +53,7 @@ bool ControlValue::tryReading(ByteReader& cursor, std::size_t numberOfValues) {
 
 // Another thread may make the value longer at any moment, so it is measured by writing it aside.
 std::size_t ControlValue::setValuesAtPointer(ByteWriter& cursor) const {
-  Bytes details(std::min(valuesSize() + kMaximumDescriptorLength, cursor.remaining()));
+  Bytes details(cursor.remaining());
   ByteWriter attempt(details);
   const std::size_t count = writeValues(attempt);
   if (!attempt.ok()) return 0;
@@ -120,6 +118,10 @@ std::shared_ptr<ControlValue> ControlValue::copy() const {
   auto copy = newInstance();
   for (const auto* row : fields().rows()) row->copy(*this, *copy);
   return copy;
+}
+
+std::string ControlValue::debugLogStringWithIndentation(std::string_view indentation) const {
+  return fields().identity().name.empty() ? "" : AEMRecord::debugLogStringWithIndentation(indentation);
 }
 
 }  // namespace kelvane

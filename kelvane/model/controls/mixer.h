@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "kelvane/model/controls/linear_value.h"
 #include "kelvane/model/controls/valued_control.h"
 #include "kelvane/model/topology/signal.h"
 
@@ -21,6 +22,14 @@ class AVB17221AEMMixer : public AEMValuedControl {
 
   /// How many sources the wire form takes beside a value of this type; none unless the type is linear.
   std::uint16_t maxSources() const;
+
+  /// The mixer's own value object, or null. The setter stores a copy.
+  std::shared_ptr<AVB17221AEMControlDescriptorLinearValue> value() const {
+    return std::static_pointer_cast<AVB17221AEMControlDescriptorLinearValue>(onlyValue());
+  }
+  void setValue(const std::shared_ptr<const AVB17221AEMControlDescriptorLinearValue>& value) {
+    setOnlyValue(value.get());
+  }
 
   const FieldList& fields() const override;
 

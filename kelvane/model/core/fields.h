@@ -88,6 +88,8 @@ struct ValueOptions {
   /// For a value that dumps whole lines below its label, which is then printed as it stands: the line in their place
   /// when the value is absent.
   std::string_view absentLine;
+  /// Of the stored forms, only the property list has the field.
+  bool notInXML = false;
 };
 
 /// One number, text or value. A key missing from a property list resets it; an element missing from XML, or a number
@@ -129,6 +131,7 @@ class Value final : public MemberField<Member> {
   }
 
   void readXML(AEMRecord& record, const XMLElement& element) const override {
+    if (options_.notInXML) return;
     for (const XMLElement& child : element.children) {
       if (child.name.empty() || (child.name != key_ && child.name != options_.alias)) continue;
       if (options_.wrapped && child.children.size() != 1) continue;
@@ -138,7 +141,7 @@ class Value final : public MemberField<Member> {
   }
 
   void writeXML(const AEMRecord& record, XMLElement& element) const override {
-    if (key_.empty()) return;
+    if (key_.empty() || options_.notInXML) return;
     const Member member = this->get(record);
     if (const auto* value = Presence<Member>::of(member); value && options_.wrapped) {
       element.add({key_}).add(Form::toXML(*value));
