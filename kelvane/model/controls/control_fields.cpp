@@ -208,13 +208,10 @@ void ValueDetails::copy(const AEMRecord& from, AEMRecord& to) const {
 }
 
 bool ValueDetails::equal(const AEMRecord& a, const AEMRecord& b) const {
-  return (layout_ != ValueLayout::Matrix || isPresent(a) == isPresent(b)) &&
-         equalValues(held(a), held(b));
+  return (layout_ != ValueLayout::Matrix || isPresent(a) == isPresent(b)) && equalValues(held(a), held(b));
 }
 
-std::uint32_t ValueDetails::hash(const AEMRecord& record) const {
-  return hashOfValues(held(record));
-}
+std::uint32_t ValueDetails::hash(const AEMRecord& record) const { return hashOfValues(held(record)); }
 
 void ValueDetails::appendVariable(const AEMRecord& record, std::string& text, std::string_view indent) const {
   appendHeading(text, indent, heading_);

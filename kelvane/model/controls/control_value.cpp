@@ -27,8 +27,8 @@ std::optional<ControlValueType> statedType(const XMLElement& element) {
 }  // namespace
 
 const FieldList& ControlValue::fields() const {
-  static const FieldList& list = AEMRecord::fields().extend<ControlValue>(field::Identity{"", ""},
-      field::Value{&ControlValue::controlValueType_, field::kNotOnWire, "", ""});
+  static const FieldList& list = AEMRecord::fields().extend<ControlValue>(
+      field::Identity{"", ""}, field::Value{&ControlValue::controlValueType_, field::kNotOnWire, "", ""});
   return list;
 }
 

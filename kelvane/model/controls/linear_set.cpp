@@ -124,7 +124,8 @@ bool LinearSet::updateWithPlistEntry(const Plist& entry) {
   std::vector<std::shared_ptr<Linear>> entries;
   for (const Plist& stored : entry.elements()) {
     auto value = std::make_shared<Linear>(type);
-    const bool taken = stored.isArray() ? value->updateWithPlistEntry(stored) : value->updateWithValueDictionary(stored);
+    const bool taken =
+        stored.isArray() ? value->updateWithPlistEntry(stored) : value->updateWithValueDictionary(stored);
     if (!taken || value->controlValueType() != type) return false;
     entries.push_back(std::move(value));
   }

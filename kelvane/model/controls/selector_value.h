@@ -56,7 +56,8 @@ class AVB17221AEMControlDescriptorSelectorValue : public AEMSelectorValue<Contro
 
   /// From the value_details at `cursor`, with `numberOfValues` options; see `read`.
   static std::shared_ptr<AVB17221AEMControlDescriptorSelectorValue> create(ByteReader& cursor,
-      std::size_t numberOfValues, ControlValueType type);
+                                                                           std::size_t numberOfValues,
+                                                                           ControlValueType type);
 
   /// The width of each number in bytes; 0 for a type that the class does not take.
   std::size_t typeSize() const { return currentValueSize(); }
@@ -75,7 +76,8 @@ class AVB17221AEMControlDescriptorSelectorStringValue : public AEMSelectorValue<
 
   /// From the value_details at `cursor`, with `numberOfValues` options; see `read`.
   static std::shared_ptr<AVB17221AEMControlDescriptorSelectorStringValue> create(ByteReader& cursor,
-      std::size_t numberOfValues, ControlValueType type);
+                                                                                 std::size_t numberOfValues,
+                                                                                 ControlValueType type);
 
   bool validControlValueType(ControlValueType type) const override;
 

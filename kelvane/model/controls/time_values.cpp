@@ -103,7 +103,14 @@ void SMPTE::unpack(ByteReader& reader) {
 }
 
 void SMPTE::pack(ByteWriter& writer) const {
-  writer.u16(hours_).u8(minutes_).u8(seconds_).u8(frames_).u16(subframes_).u8(framesPerSecond_).u8(dropFrame_).u8(pull_);
+  writer.u16(hours_)
+      .u8(minutes_)
+      .u8(seconds_)
+      .u8(frames_)
+      .u16(subframes_)
+      .u8(framesPerSecond_)
+      .u8(dropFrame_)
+      .u8(pull_);
 }
 
 std::optional<ControlValues> SMPTE::objectsForSetCommandValuesData(ByteView payload) const {

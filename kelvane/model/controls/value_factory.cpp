@@ -12,17 +12,28 @@ std::shared_ptr<AVB17221AEMControlDescriptorValue> AVB17221AEMControlDescriptorV
     ControlValueType type) {
   using enum ControlValueType;
   switch (familyOf(type)) {
-    case LinearInt8: return std::make_shared<AVB17221AEMControlDescriptorLinearSet>(type);
-    case SelectorInt8: return std::make_shared<AVB17221AEMControlDescriptorSelectorValue>(type);
-    case SelectorString: return std::make_shared<AVB17221AEMControlDescriptorSelectorStringValue>(type);
-    case ArrayInt8: return std::make_shared<AVB17221AEMControlDescriptorArrayValue>(type);
-    case UTF8: return std::make_shared<AVB17221AEMControlDescriptorUTF8Value>();
-    case BodePlot: return std::make_shared<AVB17221AEMControlDescriptorBodePlotValue>();
-    case SMPTETime: return std::make_shared<AVB17221AEMControlDescriptorSMPTETimeValue>(type);
-    case SampleRate: return std::make_shared<AVB17221AEMControlDescriptorSamplingRateValue>(type);
-    case GPTPTime: return std::make_shared<AVB17221AEMControlDescriptorGPTPValue>(type);
-    case Vendor: return std::make_shared<AVB17221AEMControlDescriptorVendorValue>();
-    default: return nullptr;
+    case LinearInt8:
+      return std::make_shared<AVB17221AEMControlDescriptorLinearSet>(type);
+    case SelectorInt8:
+      return std::make_shared<AVB17221AEMControlDescriptorSelectorValue>(type);
+    case SelectorString:
+      return std::make_shared<AVB17221AEMControlDescriptorSelectorStringValue>(type);
+    case ArrayInt8:
+      return std::make_shared<AVB17221AEMControlDescriptorArrayValue>(type);
+    case UTF8:
+      return std::make_shared<AVB17221AEMControlDescriptorUTF8Value>();
+    case BodePlot:
+      return std::make_shared<AVB17221AEMControlDescriptorBodePlotValue>();
+    case SMPTETime:
+      return std::make_shared<AVB17221AEMControlDescriptorSMPTETimeValue>(type);
+    case SampleRate:
+      return std::make_shared<AVB17221AEMControlDescriptorSamplingRateValue>(type);
+    case GPTPTime:
+      return std::make_shared<AVB17221AEMControlDescriptorGPTPValue>(type);
+    case Vendor:
+      return std::make_shared<AVB17221AEMControlDescriptorVendorValue>();
+    default:
+      return nullptr;
   }
 }
 
