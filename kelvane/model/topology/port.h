@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "kelvane/model/controls/signal_input.h"
 #include "kelvane/model/core/named_model_object.h"
 
 namespace kelvane {
@@ -42,16 +43,8 @@ class AVB17221AEMPort : public AVB17221AEMClockDomainedModelObject {
 };
 
 /// The base of the ports that carry one signal.
-class AVB17221AEMSignalPort : public AVB17221AEMPort {
+class AVB17221AEMSignalPort : public WithSignalInput<AVB17221AEMPort> {
  public:
-  /// What feeds the port; `Invalid` for nothing.
-  DescriptorType signalType() const { return get(signalType_); }
-  void setSignalType(DescriptorType type) { set(signalType_, type); }
-  std::uint16_t signalIndex() const { return get(signalIndex_); }
-  void setSignalIndex(std::uint16_t index) { set(signalIndex_, index); }
-  std::uint16_t signalOutput() const { return get(signalOutput_); }
-  void setSignalOutput(std::uint16_t output) { set(signalOutput_, output); }
-
   /// In nanoseconds.
   std::uint32_t blockLatency() const { return get(blockLatency_); }
   void setBlockLatency(std::uint32_t latency) { set(blockLatency_, latency); }
@@ -61,12 +54,9 @@ class AVB17221AEMSignalPort : public AVB17221AEMPort {
   const FieldList& fields() const override;
 
  protected:
-  explicit AVB17221AEMSignalPort(DescriptorType type) : AVB17221AEMPort(type) {}
+  explicit AVB17221AEMSignalPort(DescriptorType type) : WithSignalInput(type) {}
 
  private:
-  DescriptorType signalType_{};
-  std::uint16_t signalIndex_ = 0;
-  std::uint16_t signalOutput_ = 0;
   std::uint32_t blockLatency_ = 0;
 };
 
