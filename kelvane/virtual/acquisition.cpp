@@ -1,0 +1,165 @@
+// Who may change the entity: ACQUIRE_ENTITY, LOCK_ENTITY and ENTITY_AVAILABLE.
+
+#include <tuple>
+
+#include "kelvane/platform/eui64.h"
+#include "kelvane/platform/log.h"
+#include "kelvane/virtual/aem_handling.h"
+
+namespace kelvane {
+namespace {
+
+using aem::Command;
+using aem::Permission;
+
+// The functions here run on the persistent queue.
+
+OptionalString textOfAddress(const std::optional<AVBMACAddress>& address) {
+  return address ? OptionalString(address->stringRepresentation()) : std::nullopt;
+}
+
+void grant(AVBVirtualEntity& entity, const Command& command, const aem::Acquire& request, bool isTakeover) {
+  const bool persistent = (request.flags & aem::Acquire::kPersistent) != 0;
+  entity.setAcquired(true);
+  entity.setAcquiredControllerEntityID(command.controllerEntityID());
+  entity.setAcquiredControllerMACAddress(command.sourceMAC());
+  entity.setPersistentlyAcquired(persistent);
+
+  const char* manner = persistent ? "persistently " : "";
+  logDefault("Entity 0x%016" PRIx64 " %sacquired by 0x%016" PRIx64 "%s", entity.entityModel()->entityID(), manner,
+             command.controllerEntityID(), isTakeover ? " after old controller is unavailable" : "");
+  logDefault("Entity %sacquired by 0x%016" PRIx64 " @ %s%s\n", manner, command.controllerEntityID(),
+             orNull(textOfAddress(command.sourceMAC())), isTakeover ? " after old unavailable" : "");
+}
+
+void release(AVBVirtualEntity& entity) {
+  logDefault("Entity releasing acquisition by 0x%016" PRIx64 " @ %s\n", entity.acquiredControllerEntityID(),
+             orNull(textOfAddress(entity.acquiredControllerMACAddress())));
+  entity.setAcquired(false);
+  entity.setAcquiredControllerEntityID(AVBNullEUI64);
+  entity.setAcquiredControllerMACAddress(std::nullopt);
+  entity.setPersistentlyAcquired(false);
+}
+
+// `InProgress` if that depends on whether the owner is still there.
+AECPStatus acquire(AVBVirtualEntity& entity, const Command& command, const aem::Acquire& request) {
+  const bool releasing = (request.flags & aem::Acquire::kRelease) != 0;
+  if (!entity.isAcquired()) {
+    if (releasing) return AECPStatus::BadArguments;
+    grant(entity, command, request, false);
+    return AECPStatus::Success;
+  }
+  if (entity.acquiredControllerEntityID() == command.controllerEntityID()) {
+    if (releasing) release(entity);
+    return AECPStatus::Success;
+  }
+  if (releasing || entity.isPersistentlyAcquired()) return AECPStatus::EntityAcquired;
+  return entity.acquiredControllerMACAddress() ? AECPStatus::InProgress : AECPStatus::BadArguments;
+}
+
+AECPStatus acquireAfterProbe(AVBVirtualEntity& entity, const Command& command, const aem::Acquire& request,
+                             std::uint64_t probed, const std::optional<Error>& outcome) {
+  if (!outcome || outcome->is(KSReturn::Success)) return AECPStatus::EntityAcquired;
+  if (!outcome->is(KSReturn::Timeout)) {
+    logDefault("Other error while trying to send CONTROLLER_AVAILABLE 0x%08x\n",
+               static_cast<std::uint32_t>(outcome->code()));
+    return AECPStatus::BadArguments;
+  }
+  // The entity may have changed hands during the probe, even into this controller's.
+  const std::uint64_t owner = entity.acquiredControllerEntityID();
+  if (entity.isAcquired() && owner != probed) {
+    return owner == command.controllerEntityID() ? AECPStatus::Success : AECPStatus::EntityAcquired;
+  }
+  grant(entity, command, request, true);
+  return AECPStatus::Success;
+}
+
+AECPStatus lock(AVBVirtualEntity& entity, std::uint64_t controller, bool unlocking) {
+  if (!entity.allowCommandsFromController(controller)) return AECPStatus::EntityAcquired;
+  if (entity.isLocked() && entity.lockedControllerEntityID() != controller) return AECPStatus::EntityLocked;
+  if (!entity.isLocked() && unlocking) return AECPStatus::BadArguments;
+  entity.setLocked(!unlocking);
+  entity.setLockedControllerEntityID(unlocking ? AVBNullEUI64 : controller);
+  return AECPStatus::Success;
+}
+
+}  // namespace
+
+bool AVBVirtualEntity::allowCommandsFromController(std::uint64_t controllerEntityID) const {
+  return state_->persistentQueue.sync([&] {
+    if (isLocked() && lockedControllerEntityID() == controllerEntityID) return true;
+    return isAcquired() ? acquiredControllerEntityID() == controllerEntityID : !isLocked();
+  });
+}
+
+bool AVBVirtualEntity::localAcquireEntityWithControllerEntityID(std::uint64_t controllerEntityID,
+                                                                std::optional<AVBMACAddress> address) {
+  return state_->persistentQueue.sync([&] {
+    if (isAcquired()) return false;
+    setAcquired(true);
+    setAcquiredControllerEntityID(controllerEntityID);
+    setAcquiredControllerMACAddress(std::move(address));
+    return true;
+  });
+}
+
+aem::Response AVBVirtualEntity::handleAcquireEntityCommand(const Command& command, const AECPService& service) {
+  return aem::withPayload<aem::Acquire>(*this, command, Permission::NotNeeded, [&](aem::Acquire& request) -> Response {
+    if (request.target != aem::Target{DescriptorType::Entity, 0}) return responseTo(command, AECPStatus::BadArguments);
+
+    AECPStatus status{};
+    std::optional<AVBMACAddress> ownerAddress;
+    state_->persistentQueue.sync([&] {
+      status = acquire(*this, command, request);
+      request.ownerEntityID = acquiredControllerEntityID();
+      ownerAddress = acquiredControllerMACAddress();
+    });
+    if (status != AECPStatus::InProgress) return aem::respond(command, status, request);
+    probeOwner(command, service, request.ownerEntityID, ownerAddress);
+    return std::nullopt;
+  });
+}
+
+void AVBVirtualEntity::probeOwner(const Command& command, const AECPService& service, std::uint64_t owner,
+                                  const std::optional<AVBMACAddress>& ownerAddress) {
+  const auto ticket = state_->probes.admit();
+  if (!ticket) return;
+
+  auto probe = Command::commandMessage();
+  probe.setCommandType(AEMCommandType::ControllerAvailable);
+  probe.setControllerEntityID(entityModel_->entityID());
+  probe.setTargetEntityID(owner);
+
+  const auto inProgress = std::make_shared<InProgressGuard>(*this, command, service);
+  const auto conclude = [this, command, service, owner, inProgress, ticket](const auto& outcome, const Command&) {
+    auto request = aem::decodePadded<aem::Acquire>(command);
+    const Response response = state_->persistentQueue.sync([&] {
+      const AECPStatus status = acquireAfterProbe(*this, command, request, owner, outcome);
+      request.ownerEntityID = acquiredControllerEntityID();
+      return aem::respond(command, status, request);
+    });
+    inProgress->finish();
+    std::ignore = service->sendResponse(*response, command.sourceMAC());
+  };
+  service->sendAEMCommand(probe, ownerAddress, weakly(conclude));
+}
+
+aem::Response AVBVirtualEntity::handleLockEntityCommand(const Command& command) {
+  return aem::withPayload<aem::Lock>(*this, command, Permission::NotNeeded, [&](aem::Lock& request) {
+    return state_->persistentQueue.sync([&] {
+      const AECPStatus status = lock(*this, command.controllerEntityID(), (request.flags & aem::Lock::kUnlock) != 0);
+      request.lockedEntityID = lockedControllerEntityID();
+      return aem::respond(command, status, request);
+    });
+  });
+}
+
+aem::Response AVBVirtualEntity::handleEntityAvailableCommand(const Command& command) {
+  using aem::EntityAvailable;
+  return aem::respond(command, AECPStatus::Success, state_->persistentQueue.sync([this] {
+    const auto flags = (isAcquired() ? EntityAvailable::kAcquired : 0) | (isLocked() ? EntityAvailable::kLocked : 0);
+    return EntityAvailable{flags, acquiredControllerEntityID(), lockedControllerEntityID()};
+  }));
+}
+
+}  // namespace kelvane

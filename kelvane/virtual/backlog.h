@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace kelvane {
+
+/// Bounds the unfinished work of one kind that peers can cause. Each piece holds a ticket for as long as it exists.
+class Backlog {
+ public:
+  using Ticket = std::shared_ptr<const void>;
+
+  explicit Backlog(long limit) : limit_(limit) {}
+
+  /// Null if the backlog is full, give or take the threads that ask at once. A ticket may outlive this object.
+  [[nodiscard]] Ticket admit() const { return original_.use_count() <= limit_ ? original_ : nullptr; }
+
+ private:
+  const long limit_;
+  const Ticket original_ = std::make_shared<std::byte>();  // Its other owners are the tickets.
+};
+
+}  // namespace kelvane

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "kelvane/interface/mac_address.h"
+
+namespace kelvane {
+
+/// The controllers that have asked an entity for unsolicited notifications. Any thread may use it.
+class ControllerRegistrations {
+ public:
+  using Address = std::optional<AVBMACAddress>;
+
+  static constexpr std::size_t kLimit = 1024;
+
+  /// Replaces an earlier address. False if the controller is new and the table is full.
+  bool add(std::uint64_t entityID, Address address) {
+    const std::lock_guard lock(mutex_);
+    if (addresses_.size() >= kLimit && !addresses_.contains(entityID)) return false;
+    addresses_.insert_or_assign(entityID, std::move(address));
+    return true;
+  }
+
+  /// False if the controller was not registered.
+  bool remove(std::uint64_t entityID) {
+    const std::lock_guard lock(mutex_);
+    return addresses_.erase(entityID) != 0;
+  }
+
+  std::vector<std::pair<std::uint64_t, Address>> all() const {
+    const std::lock_guard lock(mutex_);
+    return {addresses_.begin(), addresses_.end()};
+  }
+
+ private:
+  mutable std::mutex mutex_;  // Guards `addresses_`.
+  std::map<std::uint64_t, Address> addresses_;
+};
+
+}  // namespace kelvane
