@@ -1,6 +1,10 @@
 #include "kelvane/model/controls/base_control.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "kelvane/model/core/fields.h"
+#include "kelvane/model/topology/unit.h"
 
 namespace kelvane {
 
@@ -20,6 +24,24 @@ const FieldList& AVB17221AEMBaseControl::fields() const {
   return list;
 }
 
-ModelObjects AVB17221AEMBaseControl::allSourceObjects() const { return {}; }
+ModelObjects AVB17221AEMBaseControl::allSourceObjects() const {
+  using enum DescriptorType;
+  const auto container = parent();
+  if (const auto* unit = dynamic_cast<const AVB17221AEMUnit*>(container.get())) return unit->signalSources();
+  ModelObjects sources;
+  if (!container || container->descriptorType() != Configuration) return sources;
+  for (const DescriptorType type : {Control, SignalSelector, Mixer, Matrix, SignalSplitter, SignalCombiner,
+                                    SignalDemultiplexer, SignalMultiplexer, SignalTranscoder, ControlBlock}) {
+    appendChildren(sources, *container, type);
+  }
+  return sources;
+}
+
+void AVB17221AEMBaseControl::appendChildren(ModelObjects& objects, const AVB17221AEMModelObject& container,
+                                            DescriptorType type) {
+  for (const ChildField* row : container.childFields()) {
+    if (row->fixedChildType() == type) std::ranges::move(row->children(container), std::back_inserter(objects));
+  }
+}
 
 }  // namespace kelvane

@@ -27,6 +27,9 @@ class AVB17221AEMBaseControl : public AVB17221AEMNamedModelObject {
   ModelObjects allSourceObjects() const override;
   const FieldList& fields() const override;
 
+ protected:
+  static void appendChildren(ModelObjects& objects, const AVB17221AEMModelObject& container, DescriptorType type);
+
  private:
   std::uint32_t blockLatency_ = 0;
   std::uint32_t controlLatency_ = 0;

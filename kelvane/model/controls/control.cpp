@@ -1,6 +1,9 @@
 #include "kelvane/model/controls/control.h"
 
+#include "kelvane/model/controls/control_block.h"
 #include "kelvane/model/controls/control_fields.h"
+#include "kelvane/model/topology/jack.h"
+#include "kelvane/model/topology/port.h"
 
 namespace kelvane {
 
@@ -23,6 +26,16 @@ const FieldList& AVB17221AEMControl::fields() const {
   return list;
 }
 
-ModelObjects AVB17221AEMControl::allSourceObjects() const { return AVB17221AEMBaseControl::allSourceObjects(); }
+ModelObjects AVB17221AEMControl::allSourceObjects() const {
+  const auto container = parent();
+  if (!dynamic_cast<const AVB17221AEMPort*>(container.get()) &&
+      !dynamic_cast<const AVB17221AEMJack*>(container.get()) &&
+      !dynamic_cast<const AVB17221AEMControlBlock*>(container.get())) {
+    return AVB17221AEMBaseControl::allSourceObjects();
+  }
+  ModelObjects sources{container};
+  appendChildren(sources, *container, DescriptorType::Control);
+  return sources;
+}
 
 }  // namespace kelvane

@@ -8,7 +8,7 @@
 
 namespace kelvane {
 
-/// One number within a range. A mixer has one and a matrix a list; a control has its in a linear set.
+/// One number within a range. A mixer has one and a matrix a list; a control holds them in a linear set.
 class AVB17221AEMControlDescriptorLinearValue : public AEMRangedValue {
  public:
   using AEMRangedValue::AEMRangedValue;
