@@ -67,7 +67,9 @@ Plist audioConfiguration(std::size_t controls) {
       {"controls", Array(controls, gain("Gain"))},
       {"locales", only(Dictionary{{"locale_identifier", "en"},
                                   {"locale_strings", only(Dictionary{{"string0", "Vendor"}, {"string1", "Model"},
-                                                                     {"string2", "Eight channels"}})}})}});
+                                                                     {"string2", "Eight channels"}, {"string3", ""},
+                                                                     {"string4", ""}, {"string5", ""},
+                                                                     {"string6", ""}})}})}});
 }
 
 Plist videoUnit() {

@@ -60,13 +60,8 @@ TEST(EntityModel, WithEveryTypeSurvivesPropertyListAndXML) {
   const auto reread = std::make_shared<AVB17221AEMEntity>();
   ASSERT_TRUE(reread->updateWithXML(entity->xmlRepresentation()));
   expectWithin(test::everyTypePlist(kEntityID), reread->plistRepresentation(), "");
-  EXPECT_EQ(reread->xmlRepresentation(), entity->xmlRepresentation());
-
-  // XML cannot tell an absent string from an empty one, so only the second trip changes nothing at all.
-  const auto again = std::make_shared<AVB17221AEMEntity>();
-  ASSERT_TRUE(again->updateWithXML(test::entityFrom(reread->plistRepresentation())->xmlRepresentation()));
-  EXPECT_EQ(again->plistRepresentation(), reread->plistRepresentation());
-  EXPECT_TRUE(*again == *reread);
+  EXPECT_EQ(reread->plistRepresentation(), entity->plistRepresentation());
+  EXPECT_TRUE(*reread == *entity);
 }
 
 TEST(EntityModel, WritesThisXML) {
