@@ -32,6 +32,9 @@ inline constexpr std::string_view AVBErrorDomain = "AVBErrorDomain";
 /// The key in an error's user information of its text for people.
 inline constexpr std::string_view kLocalizedDescriptionKey = "LocalizedDescription";
 
+/// The key of a further sentence that says why.
+inline constexpr std::string_view kLocalizedFailureReasonKey = "LocalizedFailureReason";
+
 /// Why something failed. In `AVBErrorDomain` the code is a `KSReturn` or a protocol status.
 class Error {
  public:

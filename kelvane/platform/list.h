@@ -37,6 +37,8 @@ class List {
   /// The element at `position`; beyond the end a default one, which for pointers is null.
   T valueAt(std::size_t position) const { return position < size() ? (*this)[position] : T(); }
 
+  bool contains(const T& element) const { return std::find(begin(), end(), element) != end(); }
+
   /// A copy to edit and set back.
   std::vector<T> toVector() const { return {begin(), end()}; }
 
