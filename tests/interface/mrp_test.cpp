@@ -9,6 +9,7 @@
 #include "kelvane/interface/mvrp.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/driver/service.h"
+#include "kelvane/platform/semaphore.h"
 #include "tests/interface/two_stations.h"
 #include "tests/support/log_capture.h"
 
@@ -270,6 +271,19 @@ TEST_F(MRP, AFloodIsBoundedAndForgotten) {
   EXPECT_TRUE(listener->registerStreamID(kStreamID));
   clock_.advance(17s);
   EXPECT_EQ(listener->remoteAttributes(), Plist::Array());
+}
+
+TEST_F(MRP, EventsDoNotPileUpBehindASlowClient) {
+  const auto heard = recordMSRP(a_);
+  Semaphore resume;
+  a_->msrpListener()->callbackQueue().async([&] { resume.wait(); });
+  const std::string vector = kMSRPFromBridge + "00 03 08 0584 0960 0200000000010000 00*800";
+  for (int round = 0; round < 20; ++round) inject(vector + (round % 2 ? " aa*600" : " 55*600") + " 0000 0000");
+  resume.signal();
+  clock_.settle();
+  EXPECT_EQ(heard->take().size(), 7u * 2400);
+  inject(vector + " aa*600 0000 0000");
+  EXPECT_EQ(heard->take().size(), 2400u);
 }
 
 TEST_F(MRP, HundredsOfStreamsCrossALossyLink) {

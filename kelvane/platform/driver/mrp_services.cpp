@@ -13,6 +13,9 @@ namespace {
 using namespace abi::mrp;
 using namespace mrp;
 
+// How many events a client may fall behind, since a peer can change attributes faster than any client can follow.
+constexpr std::uint64_t kMaximumBacklog = 4 * Participant::kMaximumAttributes;
+
 // One kind of attribute of a port: shown in the registry, reported to connections, and declared on their behalf.
 // An attribute stays declared while any connection wants it. All state is guarded by the queue.
 class AttributeService : public InterfaceService, Port::Observer {
@@ -51,12 +54,14 @@ class AttributeService : public InterfaceService, Port::Observer {
 
   struct Session {
     AsyncReference events;
+    std::uint64_t lastEvent = 0;
     std::set<std::uint64_t> declared;
   };
 
   void stop() override;
   void indicate(const Attribute& attribute, bool registered) override;
-  void report(const Session& session, const Attribute& attribute, bool registered) const;
+  bool isCongested() const override;
+  void report(Session& session, const Attribute& attribute, bool registered) const;
   KSReturn call(Session& session, Selector selector, Scalars inputs);
   KSReturn release(Session& session, std::uint64_t id);
   void close(Session& session);
@@ -79,6 +84,7 @@ class AttributeService::Client final : public UserClient {
     if (Selector{selector} != Selector::RegisterCallback) return KSReturn::Unsupported;
     return service_->perform([&] {
       session_->events = std::move(events);
+      session_->lastEvent = 0;
       return KSReturn::Success;
     });
   }
@@ -122,11 +128,17 @@ void AttributeService::indicate(const Attribute& attribute, bool registered) {
   for (const auto& session : sessions_) report(*session, attribute, registered);
 }
 
-void AttributeService::report(const Session& session, const Attribute& attribute, bool registered) const {
+bool AttributeService::isCongested() const {
+  return std::ranges::any_of(sessions_, [](const auto& session) {
+    return session->lastEvent > session->events.completed() + kMaximumBacklog;
+  });
+}
+
+void AttributeService::report(Session& session, const Attribute& attribute, bool registered) const {
   using abi::mrp::Event;
   CallbackWords words = wordsOf(attribute);
   words.set(kEventWord, std::to_underlying(registered ? Event::Registered : Event::Deregistered));
-  session.events.post(words.arguments());
+  session.lastEvent = session.events.post(words.arguments());
 }
 
 KSReturn AttributeService::call(Session& session, Selector selector, Scalars inputs) {

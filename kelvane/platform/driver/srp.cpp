@@ -1,5 +1,6 @@
 #include "kelvane/platform/driver/srp.h"
 
+#include <algorithm>
 #include <mutex>
 #include <ranges>
 
@@ -45,9 +46,12 @@ Port::Port(const Application& application, const std::shared_ptr<Adapter>& adapt
           [this](const Attribute& attribute, bool registered) { indicate(attribute, registered); }),
       subscription_(adapter->subscribe({.etherType = application.etherType, .group = application.groupAddress},
                                        [this, &application](const Frame& frame) {
-                                         if (frame.destination == application.groupAddress)
-                                           participant_.receive(frame.payload);
+                                         if (frame.destination == application.groupAddress) receive(frame);
                                        })) {}
+
+void Port::receive(const Frame& frame) {
+  if (std::ranges::none_of(observers_, &Observer::isCongested)) participant_.receive(frame.payload);
+}
 
 void Port::indicate(const Attribute& attribute, bool registered) {
   for (Observer* observer : observers_) observer->indicate(attribute, registered);

@@ -23,6 +23,9 @@ class Port {
     /// A peer has registered, changed or withdrawn `attribute`.
     virtual void indicate(const Attribute& attribute, bool registered) = 0;
 
+    /// While this is true, frames are dropped. Peers repeat them, whereas a dropped indication would be lost for good.
+    virtual bool isCongested() const = 0;
+
    protected:
     ~Observer() = default;
   };
@@ -44,6 +47,8 @@ class Port {
   Participant participant_;
 
  private:
+  void receive(const Frame& frame);
+
   Adapter::Subscription subscription_;
   std::vector<Observer*> observers_;
 };
