@@ -131,12 +131,11 @@ class AVBAVDECCController : public AVBCentralManager,
   // On the entity-table queue.
   Handle filed(std::uint64_t entityID) const;
   void leave(std::uint64_t entityID, const std::shared_ptr<AVBInterface>& interface);
-  void reportUpdate(std::uint64_t entityID, const std::shared_ptr<AVBInterface>& interface);
 
   // Written only while starting up and shutting down.
   std::optional<Queue> entityAccessQueue_;
   std::uint64_t controllerEntityID_ = 0;
-  bool followsClock_ = false;
+  bool usesGPTPServices_ = false;
   bool shuttingDown_ = false;
 
   std::atomic<bool> allocatedControllerEntityID_ = false;

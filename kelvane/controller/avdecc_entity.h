@@ -37,10 +37,12 @@ class AVBAVDECCEntityInterface {
   std::shared_ptr<AVBInterface> interface() const { return interface_.lock(); }
   void setInterface(std::weak_ptr<AVBInterface> interface) { interface_ = std::move(interface); }
 
-  bool operator==(const AVBAVDECCEntityInterface& other) const {
-    return entity_ == other.entity_ && !interface_.owner_before(other.interface_) &&
-           !other.interface_.owner_before(interface_);
+  /// Whether this is that interface's pair, be the interface gone or not.
+  bool isOn(const std::weak_ptr<AVBInterface>& interface) const {
+    return !interface_.owner_before(interface) && !interface.owner_before(interface_);
   }
+
+  bool operator==(const AVBAVDECCEntityInterface& other) const { return entity_ == other.entity_ && isOn(other.interface_); }
 
  private:
   std::shared_ptr<AVB17221Entity> entity_;
@@ -191,7 +193,7 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   // entity's status, `BadArgument` for a range that wraps, or `KSReturn::Error` if a command could not be queued or
   // its response is not the block that was asked for.
 
-  /// Appends to `data`, where what has been read stays after a failure. Leave it alone until the completion.
+  /// Appends to `data` (to new bytes if it is null), where what has been read stays after a failure. Leave it alone until the completion.
   void addressAccessReadAtAddress(std::uint64_t address, std::uint64_t length, std::shared_ptr<Bytes> data,
                                   MemoryHandler completion);
   void readMemoryObject(const AVB17221AEMMemoryObject& object, MemoryHandler completion);
@@ -255,14 +257,17 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
     std::uint64_t controllerEntityID;
   };
 
-  enum class ReadFailure { Refused, Unanswered };
-  using DirectRead = std::expected<Bytes, ReadFailure>;
+  struct DirectRead {
+    bool answered = false;
+    Bytes descriptor;  ///< Empty unless the read succeeded, with enough bytes.
+  };
 
   AVBAVDECCEntityInterface activePair() const;
+  bool activate(auto choose);
   std::optional<Route> route() const;
   bool send(const Route& route, std::unique_ptr<AVB17221AECPMessage> message,
             CompletionHandler<AVB17221AECPMessage> handler);
-  bool address(std::optional<std::uint64_t> targetEntityID, std::unique_ptr<AVB17221AECPMessage> message,
+  bool sendAddressed(std::optional<std::uint64_t> targetEntityID, std::unique_ptr<AVB17221AECPMessage> message,
                CompletionHandler<AVB17221AECPMessage> handler);
   bool sendACMPCommand(const std::optional<AVB17221ACMPMessage>& command, ACMPHandler handler);
   StreamEnd ownStream(std::uint16_t index) const;
@@ -271,13 +276,16 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   bool didAnswerAcquisition(bool release, const std::optional<Error>& error, const AVB17221AECPAEMMessage& message);
 
   void readChunk(std::uint64_t address, std::uint64_t length, std::shared_ptr<Bytes> data, MemoryHandler completion);
-  void failLater(KSReturn reason, MemoryHandler completion) const;
+  static void failLater(KSReturn reason, MemoryHandler completion);
   DirectRead readDescriptor(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                             std::uint16_t minimumLength, const char* methodName);
-  std::expected<bool, ReadFailure> probeInterface(std::uint16_t index, std::uint16_t configuration);
+  /// Nothing if the entity does not answer.
+  std::optional<bool> probeInterface(std::uint16_t index, std::uint16_t configuration);
+  bool isLinkPartner(std::uint16_t index);
   void logReadDescriptorFailureOfType(DescriptorType type, AECPStatus status, const char* methodName) const;
 
   // Written only while starting up.
+  std::uint64_t entityID_ = 0;
   std::optional<Queue> controllerQueue_;
   std::optional<Queue> acquireQueue_;
   std::shared_ptr<CommandWindow> aecpLimiter_;

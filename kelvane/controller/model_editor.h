@@ -10,6 +10,8 @@
 
 namespace kelvane {
 
+class AVB17221AEMControlDescriptorValue;
+
 /// Records in a cached model what has changed in its entity, be it by our command or by the entity's own report.
 ///
 /// An editor holds the model, and the configuration that was current when the editor was made: indexes name that
@@ -58,6 +60,7 @@ class ModelEditor {
 
   std::shared_ptr<AVB17221AEMNamedModelObject> findNamed(DescriptorType type, std::uint16_t index,
                                                          std::uint16_t configuration) const;
+  std::shared_ptr<AVB17221AEMControlDescriptorValue> findControlValue(std::uint16_t index) const;
 
   std::shared_ptr<AVB17221AEMEntity> model_;
   std::shared_ptr<AVB17221AEMConfiguration> configuration_;
