@@ -5,7 +5,6 @@
 
 #include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/protocol/weak_client.h"
 
 namespace kelvane {
 namespace {
@@ -14,6 +13,25 @@ using Changed = AVB17221EntityPropertyChanged;
 
 // How long the network is given to agree on a new grandmaster.
 constexpr Duration kGrandmasterSettlingTime = std::chrono::seconds(2);
+
+// A service owns its clients, and the controller owns the service: this stands between them.
+class WeakAECPClient final : public AVB17221AECPClient {
+ public:
+  explicit WeakAECPClient(std::weak_ptr<AVB17221AECPClient> client) : client_(std::move(client)) {}
+
+  bool AECPDidReceiveCommand(const AVB17221AECPMessage& command, const std::shared_ptr<AVB17221AECPInterface>& service) override {
+    const auto client = client_.lock();
+    return client && client->AECPDidReceiveCommand(command, service);
+  }
+
+  bool AECPDidReceiveResponse(const AVB17221AECPMessage& response, const std::shared_ptr<AVB17221AECPInterface>& service) override {
+    const auto client = client_.lock();
+    return client && client->AECPDidReceiveResponse(response, service);
+  }
+
+ private:
+  const std::weak_ptr<AVB17221AECPClient> client_;
+};
 
 CNgPTPDomain& systemDomain() { return CNgPTPManager::sharedgPTPManager().systemDomain(); }
 
@@ -137,7 +155,8 @@ void AVBAVDECCController::didAddAECP(const std::shared_ptr<AVB17221AECPInterface
 void AVBAVDECCController::file(const Record& record, const Discovery& discovery) {
   const auto interface = interfaceOf(discovery);
   entityAccessQueue().sync([&] {
-    if (std::ranges::any_of(removedInterfaces_, [&](const auto& link) { return link.lock() == interface && interface; })) return;
+    const auto isThisOne = [&](const auto& link) { return link.lock() == interface; };
+    if (interface && std::ranges::any_of(removedInterfaces_, isThisOne)) return;
     Handle entity = filed(record->entityID());
     if (entity) {
       entity->addEntity(record, interface);

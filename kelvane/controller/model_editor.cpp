@@ -86,7 +86,7 @@ void ModelEditor::markControlValueKnown(std::uint16_t index) const {
 }
 
 void ModelEditor::setIdentify(std::uint16_t index, std::uint8_t value) const {
-  const auto linear = std::dynamic_pointer_cast<AVB17221AEMControlDescriptorLinearValues>(findControlValue(index));
+  const auto linear = std::dynamic_pointer_cast<AVB17221AEMControlDescriptorLinearSet>(findControlValue(index));
   if (const auto first = linear ? linear->values().valueAt(0) : nullptr) first->setCurrentValue(value);
 }
 

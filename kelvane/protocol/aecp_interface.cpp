@@ -30,15 +30,6 @@ Result<ControlFrame> frameOf(const AVB17221AECPMessage& message, const std::opti
   return frame;
 }
 
-// Sound because a command ends with itself or with a response of its own kind.
-template <class Kind>
-CompletionHandler<AVB17221AECPMessage> forAnyKind(CompletionHandler<Kind> handler) {
-  if (!handler) return nullptr;
-  return [handler = std::move(handler)](const std::optional<Error>& error, const AVB17221AECPMessage& message) {
-    handler(error, static_cast<const Kind&>(message));
-  };
-}
-
 }  // namespace
 
 Result<> AVB17221AECPInterface::addToInterfaceNamed(std::string_view name) {

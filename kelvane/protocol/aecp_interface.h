@@ -25,6 +25,15 @@ class AVB17221AECPClient {
                                       const std::shared_ptr<AVB17221AECPInterface>& service) = 0;
 };
 
+/// Adapts the handler of a command of one kind. Sound because a command ends with itself or a response of its kind.
+template <class Kind>
+CompletionHandler<AVB17221AECPMessage> forAnyKind(CompletionHandler<Kind> handler) {
+  if (!handler) return nullptr;
+  return [handler = std::move(handler)](const std::optional<Error>& error, const AVB17221AECPMessage& message) {
+    handler(error, static_cast<const Kind&>(message));
+  };
+}
+
 /// One interface's service for IEEE 1722.1's enumeration and control protocol. Every operation may be called from any
 /// thread, a client's callback and a completion handler included.
 ///
