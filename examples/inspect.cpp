@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "kelvane/controller/avdecc_controller.h"
+#include "kelvane/platform/log.h"
 
 using namespace kelvane;
 
@@ -20,6 +22,11 @@ std::optional<unsigned> parseSeconds(std::string_view text) {
   unsigned seconds = 0;
   const auto [end, error] = std::from_chars(text.begin(), text.end(), seconds);
   return error == std::errc() && end == text.end() ? std::optional(seconds) : std::nullopt;
+}
+
+// Leaves out the running commentary on switching AV mode.
+void logToStandardError(const LogRecord& record) {
+  if (record.level != LogLevel::Console) std::fprintf(stderr, "inspect: %s\n", std::string(record.message).c_str());
 }
 
 int refuse(const char* interfaceName, const char* reason) {
@@ -38,9 +45,11 @@ int main(int argc, char** argv) {
     return kCannotStart;
   }
 
+  setLogSink(logToStandardError);
   const char* name = argv[1];
   if (!AVBInterface::isAVBCapableInterfaceNamed(name)) return refuse(name, "no such Ethernet interface");
-  if (!AVBInterface::enableAVBOnInterfaceNamed(name)) return refuse(name, "cannot switch AV mode on without CAP_NET_RAW");
+  if (!AVBInterface::enableAVBOnInterfaceNamed(name))
+    return refuse(name, "cannot switch AV mode on without CAP_NET_RAW");
 
   const auto controller = AVBAVDECCController::create();
   if (controller) controller->startInterfaceMatching();

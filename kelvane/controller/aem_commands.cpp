@@ -59,9 +59,9 @@ bool AEMCommands::setObjectOfType(DescriptorType type, std::uint16_t index, std:
     return false;
   }
   const std::string sent(cutUTF8(name, kDescriptorTextLength));
-  return change(Command::SetName, aem::encode(aem::Name{{{type, index}, nameIndex, configuration}, sent}),
-                std::move(handler),
-                [=](const ModelEditor& model, ByteView) { model.setName(type, index, configuration, nameIndex, sent); });
+  return change(
+      Command::SetName, aem::encode(aem::Name{{{type, index}, nameIndex, configuration}, sent}), std::move(handler),
+      [=](const ModelEditor& model, ByteView) { model.setName(type, index, configuration, nameIndex, sent); });
 }
 
 bool AEMCommands::startInputStreamWithIndex(std::uint16_t index, Handler handler) {

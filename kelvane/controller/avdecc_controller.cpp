@@ -19,12 +19,14 @@ class WeakAECPClient final : public AVB17221AECPClient {
  public:
   explicit WeakAECPClient(std::weak_ptr<AVB17221AECPClient> client) : client_(std::move(client)) {}
 
-  bool AECPDidReceiveCommand(const AVB17221AECPMessage& command, const std::shared_ptr<AVB17221AECPInterface>& service) override {
+  bool AECPDidReceiveCommand(const AVB17221AECPMessage& command,
+                             const std::shared_ptr<AVB17221AECPInterface>& service) override {
     const auto client = client_.lock();
     return client && client->AECPDidReceiveCommand(command, service);
   }
 
-  bool AECPDidReceiveResponse(const AVB17221AECPMessage& response, const std::shared_ptr<AVB17221AECPInterface>& service) override {
+  bool AECPDidReceiveResponse(const AVB17221AECPMessage& response,
+                              const std::shared_ptr<AVB17221AECPInterface>& service) override {
     const auto client = client_.lock();
     return client && client->AECPDidReceiveResponse(response, service);
   }

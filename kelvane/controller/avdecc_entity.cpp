@@ -48,7 +48,8 @@ bool AVBAVDECCEntity::startUp() {
   const Pairs pairs = interfaces();
   if (pairs.empty()) return false;
   entityID_ = pairs.front().entity()->entityID();
-  const std::string prefix = formatted("varnuco.Kelvane.%s.0x%016" PRIx64 ".", className(typeid(*this)).c_str(), entityID_);
+  const std::string prefix =
+      formatted("varnuco.Kelvane.%s.0x%016" PRIx64 ".", className(typeid(*this)).c_str(), entityID_);
   controllerQueue_ = Queue(prefix + "controller");
   aecpLimiter_ = std::make_shared<CommandWindow>(prefix + "aecp");
   acquireQueue_ = Queue(prefix + "acquire");
@@ -181,8 +182,9 @@ bool AVBAVDECCEntity::exchangeAcquisition(bool release) {
                ModelEditor(entityModel()).entityID());
     const std::uint32_t flags = release ? aem::Acquire::kRelease : 0;
     bool result = false;
-    sendAndWait([&](Handler handler) { return acquireEntityObjectOfType(DescriptorType::Entity, 0, flags, handler); },
-                [&](const auto& error, const auto& message) { result = didAnswerAcquisition(release, error, message); });
+    sendAndWait(
+        [&](Handler handler) { return acquireEntityObjectOfType(DescriptorType::Entity, 0, flags, handler); },
+        [&](const auto& error, const auto& message) { result = didAnswerAcquisition(release, error, message); });
     return result;
   });
 }
@@ -218,11 +220,9 @@ bool AVBAVDECCEntity::send(const Route& route, std::unique_ptr<AVB17221AECPMessa
   const auto addresses = route.entity->macAddresses();
   auto service = addresses.empty() ? nullptr : route.interface->aecp();
   if (!service) return false;
-  aecpLimiter_->submit(
-      [service = std::move(service), message = std::move(message), address = addresses.front()](auto completion) {
-        service->sendCommand(*message, address, std::move(completion));
-      },
-      std::move(handler));
+  aecpLimiter_->submit([service = std::move(service), message = std::move(message), address = addresses.front()](
+                           auto completion) { service->sendCommand(*message, address, std::move(completion)); },
+                       std::move(handler));
   return true;
 }
 

@@ -42,7 +42,9 @@ class AVBAVDECCEntityInterface {
     return !interface_.owner_before(interface) && !interface.owner_before(interface_);
   }
 
-  bool operator==(const AVBAVDECCEntityInterface& other) const { return entity_ == other.entity_ && isOn(other.interface_); }
+  bool operator==(const AVBAVDECCEntityInterface& other) const {
+    return entity_ == other.entity_ && isOn(other.interface_);
+  }
 
  private:
   std::shared_ptr<AVB17221Entity> entity_;
@@ -193,7 +195,8 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   // entity's status, `BadArgument` for a range that wraps, or `KSReturn::Error` if a command could not be queued or
   // its response is not the block that was asked for.
 
-  /// Appends to `data` (to new bytes if it is null), where what has been read stays after a failure. Leave it alone until the completion.
+  /// Appends to `data` (to new bytes if it is null), where what has been read stays after a failure. Leave it alone
+  /// until the completion.
   void addressAccessReadAtAddress(std::uint64_t address, std::uint64_t length, std::shared_ptr<Bytes> data,
                                   MemoryHandler completion);
   void readMemoryObject(const AVB17221AEMMemoryObject& object, MemoryHandler completion);
@@ -268,7 +271,7 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   bool send(const Route& route, std::unique_ptr<AVB17221AECPMessage> message,
             CompletionHandler<AVB17221AECPMessage> handler);
   bool sendAddressed(std::optional<std::uint64_t> targetEntityID, std::unique_ptr<AVB17221AECPMessage> message,
-               CompletionHandler<AVB17221AECPMessage> handler);
+                     CompletionHandler<AVB17221AECPMessage> handler);
   bool sendACMPCommand(const std::optional<AVB17221ACMPMessage>& command, ACMPHandler handler);
   StreamEnd ownStream(std::uint16_t index) const;
 

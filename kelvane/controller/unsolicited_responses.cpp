@@ -98,7 +98,8 @@ bool UnsolicitedResponses::handleAcquireEntityUnsolicitedResponse(const Response
 
 bool UnsolicitedResponses::handleSetConfigurationUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decode<aem::Configuration>(response);
-  return payload && tell(*this, &Self::controllerRequestToChangeEntityToConfiguration, &Self::didChangeEntityToConfiguration, response, entity, payload->configurationIndex);
+  return payload && tell(*this, &Self::controllerRequestToChangeEntityToConfiguration,
+                         &Self::didChangeEntityToConfiguration, response, entity, payload->configurationIndex);
 }
 
 bool UnsolicitedResponses::handleSetStreamFormatUnsolicitedResponse(const Response& response, const Handle& entity) {
@@ -106,13 +107,17 @@ bool UnsolicitedResponses::handleSetStreamFormatUnsolicitedResponse(const Respon
   if (!payload) return false;
   const auto [type, index] = payload->target;
   if (type != DescriptorType::StreamInput && type != DescriptorType::StreamOutput) return false;
-  return tell(*this, &Self::controllerRequestToChangeEntityToStreamFormat, &Self::didChangeEntityToStreamFormat, response, entity, type, index, AVB17221AEMStreamFormat::streamFormatWithFormat(payload->format));
+  return tell(*this, &Self::controllerRequestToChangeEntityToStreamFormat, &Self::didChangeEntityToStreamFormat,
+              response, entity, type, index, AVB17221AEMStreamFormat::streamFormatWithFormat(payload->format));
 }
 
 bool UnsolicitedResponses::handleSetVideoFormatUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decode<aem::VideoFormat>(response);
   if (!payload || payload->target.type != DescriptorType::VideoCluster) return false;
-  return tell(*this, &Self::controllerRequestToChangeEntityToVideoFormat, &Self::didChangeEntityToVideoFormat, response, entity, payload->target.index, AVB17221AEMVideoFormatSpecific(payload->formatSpecific), AVB17221AEMVideoAspectRatio(payload->aspectRatio), payload->colorSpace, AVB17221AEMVideoSize(payload->frameSize));
+  return tell(*this, &Self::controllerRequestToChangeEntityToVideoFormat, &Self::didChangeEntityToVideoFormat, response,
+              entity, payload->target.index, AVB17221AEMVideoFormatSpecific(payload->formatSpecific),
+              AVB17221AEMVideoAspectRatio(payload->aspectRatio), payload->colorSpace,
+              AVB17221AEMVideoSize(payload->frameSize));
 }
 
 bool UnsolicitedResponses::handleSetStreamInfoUnsolicitedResponse(const Response& response, const Handle& /*entity*/) {
@@ -123,27 +128,33 @@ bool UnsolicitedResponses::handleSetNameUnsolicitedResponse(const Response& resp
   const auto payload = decode<aem::Name>(response);
   if (!payload) return false;
   const aem::NameSlot& slot = payload->slot;
-  return tell(*this, &Self::controllerRequestToChangeEntityToName, &Self::didChangeEntityToName, response, entity, slot.target.type, slot.target.index, slot.configurationIndex, slot.nameIndex, payload->name);
+  return tell(*this, &Self::controllerRequestToChangeEntityToName, &Self::didChangeEntityToName, response, entity,
+              slot.target.type, slot.target.index, slot.configurationIndex, slot.nameIndex, payload->name);
 }
 
 bool UnsolicitedResponses::handleSetAssociationIDUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decode<aem::AssociationID>(response);
-  return payload && tell(*this, &Self::controllerRequestToChangeEntityToAssociationID, &Self::didChangeEntityToAssociationID, response, entity, payload->associationID);
+  return payload && tell(*this, &Self::controllerRequestToChangeEntityToAssociationID,
+                         &Self::didChangeEntityToAssociationID, response, entity, payload->associationID);
 }
 
 bool UnsolicitedResponses::handleSetSamplingRateUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decode<aem::SamplingRate>(response);
   if (!payload) return false;
   const auto tellRate = [&](auto request, auto change) {
-    return tell(*this, request, change, response, entity, payload->target.index, AVB17221AEMSamplingRate(payload->samplingRate));
+    return tell(*this, request, change, response, entity, payload->target.index,
+                AVB17221AEMSamplingRate(payload->samplingRate));
   };
   switch (payload->target.type) {
     case DescriptorType::AudioUnit:
-      return tellRate(&Self::controllerRequestToChangeEntityAudioUnitWithIndex, &Self::didChangeEntityAudioUnitWithIndex);
+      return tellRate(&Self::controllerRequestToChangeEntityAudioUnitWithIndex,
+                      &Self::didChangeEntityAudioUnitWithIndex);
     case DescriptorType::VideoCluster:
-      return tellRate(&Self::controllerRequestToChangeEntityVideoClusterWithIndex, &Self::didChangeEntityVideoClusterWithIndex);
+      return tellRate(&Self::controllerRequestToChangeEntityVideoClusterWithIndex,
+                      &Self::didChangeEntityVideoClusterWithIndex);
     case DescriptorType::SensorCluster:
-      return tellRate(&Self::controllerRequestToChangeEntitySensorClusterWithIndex, &Self::didChangeEntitySensorClusterWithIndex);
+      return tellRate(&Self::controllerRequestToChangeEntitySensorClusterWithIndex,
+                      &Self::didChangeEntitySensorClusterWithIndex);
     default:
       return false;
   }
@@ -152,28 +163,35 @@ bool UnsolicitedResponses::handleSetSamplingRateUnsolicitedResponse(const Respon
 bool UnsolicitedResponses::handleSetClockSourceUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decode<aem::ClockSource>(response);
   if (!payload || payload->target.type != DescriptorType::ClockDomain) return false;
-  return tell(*this, &Self::controllerRequestToChangeEntityClockDomainWithIndex, &Self::didChangeEntityClockDomainWithIndex, response, entity, payload->target.index, payload->clockSourceIndex);
+  return tell(*this, &Self::controllerRequestToChangeEntityClockDomainWithIndex,
+              &Self::didChangeEntityClockDomainWithIndex, response, entity, payload->target.index,
+              payload->clockSourceIndex);
 }
 
 bool UnsolicitedResponses::handleSetControlUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decodeControl(response);
-  return payload && tell(*this, &Self::controllerRequestToChangeEntityControlWithIndex, &Self::didChangeEntityControlWithIndex, response, entity, payload->target.index, payload->values);
+  return payload &&
+         tell(*this, &Self::controllerRequestToChangeEntityControlWithIndex, &Self::didChangeEntityControlWithIndex,
+              response, entity, payload->target.index, payload->values);
 }
 
 bool UnsolicitedResponses::handleGetControlUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decodeControl(response);
-  if (payload) didChangeEntityControlWithIndex(entity, payload->target.index, payload->values, response.targetEntityID());
+  if (payload)
+    didChangeEntityControlWithIndex(entity, payload->target.index, payload->values, response.targetEntityID());
   return payload.has_value();
 }
 
 // The hooks
 
-std::shared_ptr<AVB17221AEMEntity> UnsolicitedResponses::modelOfSender(const Handle& entity, std::uint64_t targetEntityID) const {
+std::shared_ptr<AVB17221AEMEntity> UnsolicitedResponses::modelOfSender(const Handle& entity,
+                                                                       std::uint64_t targetEntityID) const {
   auto model = entity->entityModel();
   return model && model->entityID() == targetEntityID ? model : nullptr;
 }
 
-void UnsolicitedResponses::didAcquireEntity(const Handle& entity, std::uint32_t flags, std::uint64_t ownerEntityID, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didAcquireEntity(const Handle& entity, std::uint32_t flags, std::uint64_t ownerEntityID,
+                                            std::uint64_t targetEntityID) {
   // Not a subclass's `modelOfSender`: the owner of another entity that it files under this handle is not this one's.
   if (!UnsolicitedResponses::modelOfSender(entity, targetEntityID)) return;
   const bool released = (flags & aem::Acquire::kRelease) != 0;
@@ -181,45 +199,64 @@ void UnsolicitedResponses::didAcquireEntity(const Handle& entity, std::uint32_t 
   entity->setAcquiredControllerEntityID(released ? AVBNullEUI64 : ownerEntityID);
 }
 
-void UnsolicitedResponses::didChangeEntityToConfiguration(const Handle& entity, std::uint16_t configuration, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityToConfiguration(const Handle& entity, std::uint16_t configuration,
+                                                          std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setConfiguration(configuration);
 }
 
-void UnsolicitedResponses::didChangeEntityToStreamFormat(const Handle& entity, DescriptorType type, std::uint16_t index, const std::shared_ptr<const AVB17221AEMStreamFormat>& format, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityToStreamFormat(const Handle& entity, DescriptorType type, std::uint16_t index,
+                                                         const std::shared_ptr<const AVB17221AEMStreamFormat>& format,
+                                                         std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setStreamFormat(type, index, format);
 }
 
-void UnsolicitedResponses::didChangeEntityToVideoFormat(const Handle& entity, std::uint16_t index, const AVB17221AEMVideoFormatSpecific& formatSpecific, const AVB17221AEMVideoAspectRatio& aspectRatio, std::uint16_t colorSpace, const AVB17221AEMVideoSize& frameSize, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityToVideoFormat(const Handle& entity, std::uint16_t index,
+                                                        const AVB17221AEMVideoFormatSpecific& formatSpecific,
+                                                        const AVB17221AEMVideoAspectRatio& aspectRatio,
+                                                        std::uint16_t colorSpace, const AVB17221AEMVideoSize& frameSize,
+                                                        std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setVideoFormat(index, formatSpecific, aspectRatio, colorSpace, frameSize);
 }
 
-void UnsolicitedResponses::didChangeEntityToName(const Handle& entity, DescriptorType type, std::uint16_t index, std::uint16_t configuration, std::uint16_t nameIndex, const OptionalString& name, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityToName(const Handle& entity, DescriptorType type, std::uint16_t index,
+                                                 std::uint16_t configuration, std::uint16_t nameIndex,
+                                                 const OptionalString& name, std::uint64_t targetEntityID) {
   if (namesSomething({{type, index}, nameIndex, configuration})) {
     editor(entity, targetEntityID).setName(type, index, configuration, nameIndex, name);
   }
 }
 
-void UnsolicitedResponses::didChangeEntityToAssociationID(const Handle& entity, std::uint64_t associationID, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityToAssociationID(const Handle& entity, std::uint64_t associationID,
+                                                          std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setAssociationID(associationID);
 }
 
-void UnsolicitedResponses::didChangeEntityAudioUnitWithIndex(const Handle& entity, std::uint16_t index, const AVB17221AEMSamplingRate& rate, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityAudioUnitWithIndex(const Handle& entity, std::uint16_t index,
+                                                             const AVB17221AEMSamplingRate& rate,
+                                                             std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setSamplingRate(DescriptorType::AudioUnit, index, rate);
 }
 
-void UnsolicitedResponses::didChangeEntityVideoClusterWithIndex(const Handle& entity, std::uint16_t index, const AVB17221AEMSamplingRate& rate, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityVideoClusterWithIndex(const Handle& entity, std::uint16_t index,
+                                                                const AVB17221AEMSamplingRate& rate,
+                                                                std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setSamplingRate(DescriptorType::VideoCluster, index, rate);
 }
 
-void UnsolicitedResponses::didChangeEntitySensorClusterWithIndex(const Handle& entity, std::uint16_t index, const AVB17221AEMSamplingRate& rate, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntitySensorClusterWithIndex(const Handle& entity, std::uint16_t index,
+                                                                 const AVB17221AEMSamplingRate& rate,
+                                                                 std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setSamplingRate(DescriptorType::SensorCluster, index, rate);
 }
 
-void UnsolicitedResponses::didChangeEntityClockDomainWithIndex(const Handle& entity, std::uint16_t index, std::uint16_t clockSourceIndex, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityClockDomainWithIndex(const Handle& entity, std::uint16_t index,
+                                                               std::uint16_t clockSourceIndex,
+                                                               std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setClockSource(index, clockSourceIndex);
 }
 
-void UnsolicitedResponses::didChangeEntityControlWithIndex(const Handle& entity, std::uint16_t index, ByteView values, std::uint64_t targetEntityID) {
+void UnsolicitedResponses::didChangeEntityControlWithIndex(const Handle& entity, std::uint16_t index, ByteView values,
+                                                           std::uint64_t targetEntityID) {
   editor(entity, targetEntityID).setControlValues(index, values);
 }
 

@@ -59,7 +59,8 @@ const char* containerName(DescriptorType type) {
 void logUnparsable(DescriptorType requested, DescriptorType received) {
   const bool isJack = requested == DescriptorType::JackInput || requested == DescriptorType::JackOutput;
   const char* name = isJack ? "JACK_INPUT or JACKT_OUTPUT" : containerName(requested);
-  logDefault("Could not parse %s descriptor.\n", name ? name : Object::localizedNameForDescriptorType(received).c_str());
+  logDefault("Could not parse %s descriptor.\n",
+             name ? name : Object::localizedNameForDescriptorType(received).c_str());
 }
 
 std::shared_ptr<Object> makeRegistered(DescriptorType type) {
@@ -267,7 +268,9 @@ std::optional<AVB17221AEMEntityEnumerator> AVB17221AEMEntityEnumerator::create(s
 
 std::shared_ptr<AVB17221AEMEntity> AVB17221AEMEntityEnumerator::enumerate() const {
   if (entity_->macAddresses().empty() || !interface_->aecp()) return nullptr;
-  const auto read = [this](std::size_t window) { return Pass(*entity_, *interface_, controllerEntityID_, window).run(); };
+  const auto read = [this](std::size_t window) {
+    return Pass(*entity_, *interface_, controllerEntityID_, window).run();
+  };
 
   if (auto model = read(kFastWindow)) return model;
   logDefault("Entity 0x%016" PRIx64 " fast enumeartion failed, falling back to slow enumeration\n",
