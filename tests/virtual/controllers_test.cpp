@@ -1,0 +1,167 @@
+// The entity among several controllers: acquisition, locks and notifications.
+
+#include "kelvane/model/controls/control.h"
+#include "tests/virtual/entity_fixture.h"
+
+namespace kelvane::test {
+namespace {
+
+constexpr std::uint16_t kAcquire = 0x00;
+constexpr std::uint16_t kLock = 0x01;
+constexpr std::uint16_t kAvailable = 0x02;
+constexpr std::uint16_t kRegister = 0x24;
+
+const Sent kProbeOfA{kA, 0x03, {0, ""}};
+
+class Controllers : public EntityTest {
+ protected:
+  std::vector<Sent> finalAnswers() {
+    auto messages = sent();
+    std::erase_if(messages, [](const Sent& message) { return message.answer.status == 9 || message == kProbeOfA; });
+    return messages;
+  }
+
+  const std::shared_ptr<Device> device_ = publish<Device>();
+};
+
+TEST_F(Controllers, OnlyTheOwnerReleases) {
+  EXPECT_EQ(ask(kA, kAcquire, "80000000 ff*8 00*4"), Answer(7, "80000000 00*12"));
+  EXPECT_EQ(ask(kA, kAcquire, "00*16"), Answer(0, "00*11 0a 00*4"));
+  EXPECT_EQ(ask(kA, kAcquire, "00000001 00*12"), Answer(0, "00000001 00*7 0a 00*4"));
+  EXPECT_FALSE(device_->isPersistentlyAcquired());
+
+  EXPECT_EQ(ask(kB, kAcquire, "80000000 00*12"), Answer(4, "80000000 00*7 0a 00*4"));
+  EXPECT_EQ(ask(kA, kAcquire, "80000000 00*12"), Answer(0, "80000000 ff*8 00*4"));
+  EXPECT_EQ(ask(kB, kAvailable), Answer(0, "00000000 ff*8 00*8"));
+  EXPECT_THAT(log_.lines(), ElementsAre("Entity 0x00000000000000e1 acquired by 0x000000000000000a",
+                                        "Entity acquired by 0x000000000000000a @ 02:00:01:00:00:0a",
+                                        "Entity releasing acquisition by 0x000000000000000a @ 02:00:01:00:00:0a"));
+}
+
+TEST_F(Controllers, AnOwnerThatAnswersKeepsTheEntity) {
+  ask(kA, kAcquire, "00*16");
+  send(kB, kAcquire, "00*16");
+  const auto probes = sent();
+  ASSERT_THAT(probes, ElementsAre(kProbeOfA));
+
+  Bytes response(12);
+  ByteWriter(response).u64(kEntityID).u16(probes[0].sequenceID).u16(0x03);
+  sendFrame(kA, 0xFB, 1, 0, kA, response);
+  clock_.advance(1s);
+  EXPECT_THAT(sent(), ElementsAre(Sent{kB, kAcquire, {4, "00*11 0a 00*4"}}));
+}
+
+TEST_F(Controllers, ASilentOwnerLosesTheEntity) {
+  ask(kC, kRegister);
+  device_->localAcquireEntityWithControllerEntityID(kA, AVBMACAddress::fromInteger(0x02000100000A));
+  EXPECT_FALSE(device_->localAcquireEntityWithControllerEntityID(kC, std::nullopt));
+
+  send(kB, kAcquire, "00000001 00*12");
+  const Sent waiting{kB, kAcquire, {9, "00000001 00*12"}};
+  clock_.advance(120ms);
+  EXPECT_THAT(sent(), ElementsAre(kProbeOfA, waiting));
+  clock_.advance(1s);
+  EXPECT_THAT(sent(),
+              ElementsAre(waiting, kProbeOfA, waiting, waiting, Sent{kB, kAcquire, {0, "00000001 00*7 0b 00*4"}}));
+  EXPECT_EQ(log_.count("Entity persistently acquired by 0x000000000000000b @ 02:00:01:00:00:0b after old unavailable"),
+            1);
+
+  // A persistent owner is not probed.
+  EXPECT_EQ(ask(kA, kAcquire, "00*16"), Answer(4, "00*11 0b 00*4"));
+}
+
+TEST_F(Controllers, OfTwoContendersOneWins) {
+  ask(kA, kAcquire, "00*16");
+  for (const auto contender : {kB, kC, kB}) {
+    send(contender, kAcquire, "00*16");
+    clock_.advance(10ms);
+  }
+  clock_.advance(1s);
+  const Sent won{kB, kAcquire, {0, "00*11 0b 00*4"}};
+  EXPECT_THAT(finalAnswers(), ElementsAre(won, Sent{kC, kAcquire, {4, "00*11 0b 00*4"}}, won));
+}
+
+TEST_F(Controllers, AnOwnerWithoutAnAddressIsNotProbed) {
+  device_->localAcquireEntityWithControllerEntityID(kA, std::nullopt);
+  EXPECT_EQ(ask(kB, kAcquire, "00*16"), Answer(7, "00*11 0a 00*4"));
+}
+
+TEST_F(Controllers, ProbesAreBounded) {
+  ask(kA, kAcquire, "00*16");
+  for (std::uint64_t contender = 0x100; contender < 0x200; ++contender) send(contender, kAcquire, "00*16");
+  clock_.advance(1s);
+  EXPECT_EQ(finalAnswers().size(), 64U);
+}
+
+TEST_F(Controllers, ALockLastsUntilItsHolderUndoesIt) {
+  EXPECT_EQ(ask(kA, kLock, "00000001 00*12").status, 7);
+  EXPECT_EQ(ask(kA, kLock, "00*12 1234 5678"), Answer(0, "00*11 0a 1234 5678"));
+  clock_.advance(2min);
+  EXPECT_EQ(ask(kB, kLock, "00000001 00*12"), Answer(4, "00000001 00*7 0a 00*4"));
+  EXPECT_FALSE(device_->allowCommandsFromController(kB));
+
+  // The holder of the lock and the owner may both change the entity, but there is one lock.
+  EXPECT_EQ(ask(kB, kAcquire, "00*16").status, 0);
+  EXPECT_TRUE(device_->allowCommandsFromController(kA));
+  EXPECT_FALSE(device_->allowCommandsFromController(kC));
+  EXPECT_EQ(ask(kB, kLock, "00*16"), Answer(3, "00*11 0a 00*4"));
+
+  EXPECT_EQ(ask(kA, kLock, "00000001 00*12"), Answer(0, "00000001 ff*8 00*4"));
+  EXPECT_FALSE(device_->allowCommandsFromController(kA));
+}
+
+TEST_F(Controllers, AChangeReachesEveryOtherControllerOnce) {
+  ask(kA, kLock, "00*16");
+  ask(kC, kAcquire, "00*16");
+  for (const auto controller : {kA, kB, kB, kC}) ask(controller, kRegister);
+
+  // Neither the controller-request bit of a peer nor a failure is passed on.
+  const Answer gain(0, "001a 0000 0003");
+  send(kA, 0x4018, "001a 0000 0003");
+  const auto first = sent();
+  ASSERT_THAT(first, ElementsAre(Sent{kA, 0x4018, gain}, Sent{kC, 0x8018, gain}, Sent{kB, 0x8018, gain}));
+  EXPECT_EQ(first[1].sequenceID, first[2].sequenceID);
+  EXPECT_EQ(ask(kA, 0x14, "0002 0000 00000001").status, 7);
+
+  // A handler of the subclass's own follows the same rule.
+  EXPECT_EQ(ask(kB, 0x25).status, 0);
+  send(kC, 0x2A, "00*4");
+  const auto second = sent();
+  ASSERT_THAT(second, ElementsAre(Sent{kC, 0x2A, {0, "00*4"}}, Sent{kA, 0x802A, {0, "00*4"}}));
+  EXPECT_EQ(second[1].sequenceID, first[1].sequenceID + 1);
+}
+
+TEST_F(Controllers, RegistrationsAreBounded) {
+  for (std::uint64_t controller = 1; controller <= 1024; ++controller) ASSERT_EQ(ask(controller, kRegister).status, 0);
+  EXPECT_EQ(ask(2000, kRegister).status, 8);
+  EXPECT_EQ(ask(1, kRegister).status, 0);
+}
+
+TEST_F(Controllers, TheDeviceRequestsAndNotifies) {
+  ask(kB, kRegister);
+  device_->requestChangeConfigurationTo(1);
+  device_->requestSetClockDomain(3, 2);
+  device_->requestSetAudioUnit(1, AVB17221AEMSamplingRate(48000));
+  device_->requestSetVideoCluster(2, AVB17221AEMSamplingRate(1, 30));
+  device_->requestSetObjectOfType(DescriptorType::StreamInput, 1, 2, "Out", 3);
+  device_->notifySetObjectOfType(DescriptorType::Entity, 0, 0, std::string(70, 'a'), 1);
+  clock_.settle();
+  EXPECT_THAT(sent(),
+              ElementsAre(Sent{kB, 0xC006, {0, "0000 0001"}}, Sent{kB, 0xC016, {0, "0024 0003 0002 0000"}},
+                          Sent{kB, 0xC014, {0, "0002 0001 0000bb80"}}, Sent{kB, 0xC014, {0, "0015 0002 2000001e"}},
+                          Sent{kB, 0xC010, {0, "0005 0001 0003 0002 4f7574 00*61"}},
+                          Sent{kB, 0x8010, {0, "0000 0000 0001 0000 61*64"}}));
+
+  // Once there is an owner, requests are for it alone.
+  device_->localAcquireEntityWithControllerEntityID(kA, AVBMACAddress::fromInteger(0x02000100000A));
+  AVB17221AEMControl control;
+  control.setDescriptorIndex(3);
+  device_->requestChangeConfigurationTo(0);
+  device_->notifySetControl(control, hex("0102"));
+  clock_.settle();
+  const Answer value(0, "001a 0003 0102");
+  EXPECT_THAT(sent(), ElementsAre(Sent{kA, 0xC006, {0, "00*4"}}, Sent{kA, 0x8018, value}, Sent{kB, 0x8018, value}));
+}
+
+}  // namespace
+}  // namespace kelvane::test
