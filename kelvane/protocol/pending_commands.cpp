@@ -7,11 +7,17 @@
 #include "kelvane/protocol/aecp_message.h"
 
 namespace kelvane {
+namespace {
+
+// Answered commands are swept away together, up to this long after their deadlines. Waking two threads for each of
+// them would cost a busy service a third of its time.
+constexpr Duration kSweepSlack = std::chrono::milliseconds(10);
+
+}  // namespace
 
 // Once the record is entered, `message`, `handler` and the flags belong to the callbacks queue, and the rest is fixed.
 template <class Message>
 struct PendingCommands<Message>::Record : Command {
-  std::shared_ptr<const Managed> service;
   std::uint64_t ordinal = 0;
   bool completed = false;
   bool prolonged = false;
@@ -20,14 +26,15 @@ struct PendingCommands<Message>::Record : Command {
 
 template <class Message>
 bool PendingCommands<Message>::send(Command command) {
-  auto record = std::make_shared<Record>(Record{std::move(command), service_.shared_from_this(), sentCount_++});
+  auto record = std::make_shared<Record>(Record{std::move(command), sentCount_++});
   enter(record);  // Before the frame leaves, as the response may overtake us.
 
   const Result<> sent = record->frame ? service_.transmit(*record->frame) : std::unexpected(record->frame.error());
   if (sent && record->timeout) {
     arm(std::move(record));
   } else {
-    service_.callbackQueue().async([this, record, error = sent ? std::nullopt : std::optional(sent.error())] {
+    const auto error = sent ? std::nullopt : std::optional(sent.error());
+    service_.callbackQueue().async([this, alive = service_.shared_from_this(), record, error] {
       complete(*record, error);
       retire(record);
     });
@@ -67,9 +74,45 @@ void PendingCommands<Message>::enter(const RecordPointer& record) {
 
 template <class Message>
 void PendingCommands<Message>::arm(RecordPointer record) {
-  const Duration timeout = *record->timeout;
-  service_.callbackQueue().asyncAfter(timeout,
-                                      [this, record = std::move(record)]() mutable { expire(std::move(record)); });
+  const TimePoint deadline = Clock::now() + *record->timeout;
+  const std::lock_guard lock(mutex_);
+  deadlines_.emplace_hint(deadlines_.end(), deadline, std::move(record));
+  if (!alarm_ || deadline < *alarm_) setAlarm(deadline);
+}
+
+// With the mutex held.
+template <class Message>
+void PendingCommands<Message>::setAlarm(TimePoint time) {
+  alarm_ = time;
+  timer_.start(service_.callbackQueue(), time - Clock::now(),
+               [this, alive = service_.shared_from_this()] { expireDue(); });
+}
+
+template <class Message>
+void PendingCommands<Message>::expireDue() {
+  std::vector<RecordPointer> due;
+  {
+    const std::lock_guard lock(mutex_);
+    const auto later = deadlines_.upper_bound(Clock::now());
+    for (auto entry = deadlines_.begin(); entry != later; ++entry) due.push_back(std::move(entry->second));
+    deadlines_.erase(deadlines_.begin(), later);
+    alarm_.reset();
+    if (!deadlines_.empty()) setAlarm(nextAlarm());
+  }
+  for (auto& record : due) expire(std::move(record));
+}
+
+// On the callbacks queue, with the mutex held. A command that is still open gets its deadline exactly.
+template <class Message>
+TimePoint PendingCommands<Message>::nextAlarm() const {
+  const TimePoint latest = deadlines_.begin()->first + kSweepSlack;
+  TimePoint alarm;
+  for (const auto& [deadline, record] : deadlines_) {
+    if (deadline > latest) break;
+    alarm = deadline;
+    if (!record->completed) break;
+  }
+  return alarm;
 }
 
 template <class Message>

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -31,9 +32,9 @@ struct CommandKey {
 
 /// The commands of one AECP or ACMP service, from their sending to their end.
 ///
-/// A command is sent, sent again when its timeout passes, and fails when it passes once more. However it ends
-/// (response, timeout, failed transmission or termination, in any race) its handler is called once, on the callbacks
-/// queue. Its record, with its routing ID, lingers until its timer next fires, and until then keeps the service alive.
+/// A command is sent, sent again when its timeout passes, and fails when it passes once more. However it ends (by
+/// response, timeout, failed transmission or termination, in any race) its handler is called once, on the callbacks
+/// queue. Its record, with its routing ID, lingers until its deadline, and until then keeps the service alive.
 template <class Message>
 class PendingCommands {
  public:
@@ -73,6 +74,9 @@ class PendingCommands {
 
   void enter(const RecordPointer& record);
   void arm(RecordPointer record);
+  void setAlarm(TimePoint time);
+  void expireDue();
+  TimePoint nextAlarm() const;
   void expire(RecordPointer record);
   void retire(const RecordPointer& record);
   std::vector<RecordPointer> find(const CommandKey& key) const;
@@ -83,8 +87,11 @@ class PendingCommands {
   std::uint64_t sentCount_ = 0;   // Commands queue.
 
   // A sender enters its record itself: a trip to the callbacks queue would cost every command a thread's wake-up.
-  mutable std::mutex mutex_;  // Guards `records_`.
+  mutable std::mutex mutex_;  // Guards the rest.
   std::unordered_multimap<CommandKey, RecordPointer, CommandKey::Hash> records_;
+  std::multimap<TimePoint, RecordPointer> deadlines_;
+  std::optional<TimePoint> alarm_;  // When `timer_` fires; it serves all the deadlines.
+  Timer timer_;
 };
 
 }  // namespace kelvane

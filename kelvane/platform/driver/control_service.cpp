@@ -3,6 +3,7 @@
 #include <array>
 #include <deque>
 #include <map>
+#include <mutex>
 
 #include "kelvane/platform/abi/control.h"
 #include "kelvane/platform/bits.h"
@@ -122,9 +123,44 @@ class Inbox {
   std::size_t occupied_ = 0;
 };
 
+// Which frames a client wants. Any thread may ask or change it.
+class Routes {
+ public:
+  bool include(const Addressees& addressees) const {
+    const std::lock_guard lock(mutex_);
+    return monitoring_ || std::ranges::any_of(addressees, [this](auto entityID) { return counts_.contains(entityID); });
+  }
+
+  KSReturn add(std::uint64_t entityID) {
+    const std::lock_guard lock(mutex_);
+    ++counts_[entityID];
+    return KSReturn::Success;
+  }
+
+  KSReturn remove(std::uint64_t entityID) {
+    const std::lock_guard lock(mutex_);
+    const auto entry = counts_.find(entityID);
+    if (entry == counts_.end()) return KSReturn::NotFound;
+    if (--entry->second == 0) counts_.erase(entry);
+    return KSReturn::Success;
+  }
+
+  KSReturn setMonitoring(bool monitoring) {
+    const std::lock_guard lock(mutex_);
+    monitoring_ = monitoring;
+    return KSReturn::Success;
+  }
+
+ private:
+  mutable std::mutex mutex_;                     // Guards the rest.
+  std::map<std::uint64_t, std::size_t> counts_;  // How often each routing ID has been added.
+  bool monitoring_ = false;
+};
+
 class ControlClient;
 
-// All its state, and that of its clients, is guarded by the adapter's queue.
+// A client answers a frame while the thread that woke it may still be on the adapter's queue. So that it need not wait
+// for that thread, it enters the queue only to deliver to a client on this interface.
 class ControlService final : public InterfaceService {
  public:
   ControlService(Key key, std::shared_ptr<Adapter> adapter, const Protocol& protocol)
@@ -136,14 +172,17 @@ class ControlService final : public InterfaceService {
   KSReturn transmit(const ControlFrame& frame);
 
  private:
+  using Clients = std::vector<std::shared_ptr<ControlClient>>;
+
   bool startUp() override;
   void stop() override { subscription_ = {}; }
   void receive(const Frame& frame);
-  void route(const AVB1722ControlFrameInfo& info, ByteView payload);
+  Clients recipients(const AVB1722ControlFrameInfo& info, ByteView payload) const;
 
   const Protocol& protocol_;
-  Adapter::Subscription subscription_;
-  std::vector<std::shared_ptr<ControlClient>> clients_;
+  Adapter::Subscription subscription_;  // Guarded by the adapter's queue.
+  mutable std::mutex mutex_;            // Guards `clients_`.
+  Clients clients_;
 };
 
 class ControlClient final : public UserClient {
@@ -155,7 +194,18 @@ class ControlClient final : public UserClient {
   KSReturn call(std::uint32_t selector, Scalars inputs, MutableScalars outputs) override {
     const std::size_t inputCount = Selector{selector} == Selector::Transmit ? 2 : 1;
     if (inputs.size() != inputCount || !outputs.empty()) return KSReturn::BadArgument;
-    return service_.perform([&] { return dispatch(Selector{selector}, inputs); });
+    switch (Selector{selector}) {
+      case Selector::Transmit:
+        return transmit(inputs[0], inputs[1]);
+      case Selector::AddRoutingID:
+        return routes_.add(inputs[0]);
+      case Selector::RemoveRoutingID:
+        return routes_.remove(inputs[0]);
+      case Selector::SetMonitorMode:
+        return routes_.setMonitoring(inputs[0] != 0);
+      default:
+        return KSReturn::Unsupported;
+    }
   }
 
   KSReturn callAsync(std::uint32_t selector, AsyncReference events) override {
@@ -170,43 +220,23 @@ class ControlClient final : public UserClient {
 
   void close() override { service_.removeClient(*this); }
 
-  void offer(const Addressees& addressees, const AVB1722ControlFrameInfo& info, ByteView payload) {
-    const auto routes = [this](std::uint64_t entityID) { return routingIDs_.contains(entityID); };
-    if (monitoring_ || std::ranges::any_of(addressees, routes)) inbox_.offer(info, payload);
-  }
+  const Routes& routes() const { return routes_; }
+  Inbox& inbox() { return inbox_; }
 
  private:
-  KSReturn dispatch(Selector selector, Scalars inputs) {
-    switch (selector) {
-      case Selector::Transmit:
-        if (!FrameRing(transmitMemory_.bytes()).read(inputs[0], inputs[1], outgoing_)) return KSReturn::BadArgument;
-        return service_.transmit(outgoing_);
-      case Selector::AddRoutingID:
-        ++routingIDs_[inputs[0]];
-        return KSReturn::Success;
-      case Selector::RemoveRoutingID:
-        return removeRoutingID(inputs[0]);
-      case Selector::SetMonitorMode:
-        monitoring_ = inputs[0] != 0;
-        return KSReturn::Success;
-      default:
-        return KSReturn::Unsupported;
-    }
-  }
-
-  KSReturn removeRoutingID(std::uint64_t entityID) {
-    const auto entry = routingIDs_.find(entityID);
-    if (entry == routingIDs_.end()) return KSReturn::NotFound;
-    if (--entry->second == 0) routingIDs_.erase(entry);
-    return KSReturn::Success;
+  KSReturn transmit(std::uint64_t offset, std::uint64_t length) {
+    return transmitQueue_.sync([&] {
+      const bool valid = FrameRing(transmitMemory_.bytes()).read(offset, length, outgoing_);
+      return valid ? service_.transmit(outgoing_) : KSReturn::BadArgument;
+    });
   }
 
   ControlService& service_;
-  Inbox inbox_;
+  Routes routes_;
+  Inbox inbox_;  // Guarded by the adapter's queue.
   const SharedMemory transmitMemory_;
-  ControlFrame outgoing_;                            // Kept for its capacity.
-  std::map<std::uint64_t, std::size_t> routingIDs_;  // How often each has been added.
-  bool monitoring_ = false;
+  const Queue transmitQueue_{"kelvane.driver.control.transmit"};
+  ControlFrame outgoing_;  // Guarded by that queue. Kept for its capacity.
 };
 
 bool ControlService::startUp() {
@@ -218,12 +248,14 @@ bool ControlService::startUp() {
 
 std::shared_ptr<UserClient> ControlService::newUserClient() {
   auto client = std::make_shared<ControlClient>(*this, adapter().controlRingSize().value_or(kDefaultRingSize));
-  queue().sync([&] { clients_.push_back(client); });
+  const std::lock_guard lock(mutex_);
+  clients_.push_back(client);
   return client;
 }
 
 void ControlService::removeClient(const ControlClient& client) {
-  queue().sync([&] { std::erase_if(clients_, [&](const auto& other) { return other.get() == &client; }); });
+  const std::lock_guard lock(mutex_);
+  std::erase_if(clients_, [&](const auto& other) { return other.get() == &client; });
 }
 
 KSReturn ControlService::transmit(const ControlFrame& frame) {
@@ -231,28 +263,43 @@ KSReturn ControlService::transmit(const ControlFrame& frame) {
   if (info.subtype != protocol_.subtype || info.controlDataLength != payload.size()) return KSReturn::BadArgument;
 
   const auto header = controlHeader(info);
-  const KSReturn result = adapter().send(OutgoingFrame{
-      .destination = info.destinationMAC, .etherType = kEtherTypeAVTP, .payload = header, .morePayload = payload});
-  if (result != KSReturn::Success) return result;
+  const OutgoingFrame outgoing{
+      .destination = info.destinationMAC, .etherType = kEtherTypeAVTP, .payload = header, .morePayload = payload};
 
   // Clients on this interface see what a peer would: fields cut to their width on the wire, and our address.
   ByteReader reader(header);
-  route(readControlHeader(reader, adapter().macAddress(), info.destinationMAC), payload);
-  return KSReturn::Success;
+  const auto asReceived = readControlHeader(reader, adapter().macAddress(), info.destinationMAC);
+  const Clients local = recipients(asReceived, payload);
+  if (local.empty()) return adapter().send(outgoing);
+
+  // One turn for both, so that they get the frame before any answer to it.
+  return perform([&] {
+    const KSReturn result = adapter().send(outgoing);
+    if (result != KSReturn::Success) return result;
+    for (const auto& client : local) client->inbox().offer(asReceived, frame.payload);
+    return result;
+  });
 }
 
 void ControlService::receive(const Frame& frame) {
   ByteReader reader(frame.payload);
   const auto info = readControlHeader(reader, frame.source, frame.destination);
   const ByteView payload = reader.bytes(info.controlDataLength);  // What follows is padding.
-  if (reader.ok() && payload.size() <= abi::control::kMaximumPayloadSize) route(info, payload);
+  if (!reader.ok() || payload.size() > abi::control::kMaximumPayloadSize) return;
+  for (const auto& client : recipients(info, payload)) client->inbox().offer(info, payload);
 }
 
-void ControlService::route(const AVB1722ControlFrameInfo& info, ByteView payload) {
+auto ControlService::recipients(const AVB1722ControlFrameInfo& info, ByteView payload) const -> Clients {
   ByteReader reader(payload);
   const Addressees addressees = protocol_.addressees(info, reader);
-  if (!reader.ok()) return;
-  for (const auto& client : clients_) client->offer(addressees, info, payload);
+  if (!reader.ok()) return {};
+
+  Clients found;
+  const std::lock_guard lock(mutex_);
+  for (const auto& client : clients_) {
+    if (client->routes().include(addressees)) found.push_back(client);
+  }
+  return found;
 }
 
 Services attach(const std::shared_ptr<Adapter>& adapter, const Protocol& protocol) {
