@@ -32,32 +32,39 @@ Scheduler::Scheduler() : width_(std::max(2U, availableProcessors())) {}
 // The pool
 
 void Scheduler::submit(Task task, Urgency urgency) {
-  const Lock lock(mutex_);
+  Lock lock(mutex_);
   if (urgency == Urgency::First) {
     ready_.pushFront(std::move(task));
   } else {
     ready_.push(std::move(task));
   }
-  callWorker();
+  const auto wakeUp = engageWorker();
+  lock.unlock();  // The worker often takes over this very processor, and would find the mutex held.
+  if (wakeUp) wakeUp->notify_one();
+}
+
+void Scheduler::callWorker() {
+  if (const auto wakeUp = engageWorker()) wakeUp->notify_one();
 }
 
 // One worker is called at a time; on arrival it calls the next if there is more to do. A short task is often taken by
 // a worker that has just finished before anybody arrives, and this keeps such chains from waking the whole pool.
-void Scheduler::callWorker() {
-  if (ready_.empty() || arriving_ > 0) return;
+// Returns what to notify, if the worker is an idle one.
+std::shared_ptr<std::condition_variable> Scheduler::engageWorker() {
+  if (ready_.empty() || arriving_ > 0) return nullptr;
   if (running_ < width_ && !idle_.empty()) {
     Worker& worker = *idle_.back();
     idle_.pop_back();
     setState(worker, Worker::State::Running);
     ++arriving_;
-    worker.wakeUp.notify_one();
-    return;
+    return worker.wakeUp;
   }
-  if ((workers_.size() < width_ || running_ == 0) && startWorker()) return;
+  if ((workers_.size() < width_ || running_ == 0) && startWorker()) return nullptr;
   if (!nextWatch_) {
     nextWatch_ = steady_clock::now() + kWatchInterval;
     wakeTimerThreadBy(*nextWatch_);
   }
+  return nullptr;
 }
 
 bool Scheduler::startWorker() {
@@ -112,12 +119,12 @@ bool Scheduler::rest(Worker& worker, Lock& lock) {
   idle_.push_back(&worker);
   noteIfQuiet();
   const auto called = [&] { return worker.state != Worker::State::Idle; };
-  if (workers_.size() > width_ && !worker.wakeUp.wait_for(lock, kSpareWorkerLifetime, called) &&
+  if (workers_.size() > width_ && !worker.wakeUp->wait_for(lock, kSpareWorkerLifetime, called) &&
       workers_.size() > width_) {
     std::erase(idle_, &worker);
     return false;
   }
-  worker.wakeUp.wait(lock, called);
+  worker.wakeUp->wait(lock, called);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -38,7 +39,8 @@ struct Worker {
     Stalled,  ///< Its task has been found blocked in something else.
   };
 
-  std::condition_variable wakeUp;
+  /// Shared, since it may be notified outside the mutex.
+  const std::shared_ptr<std::condition_variable> wakeUp = std::make_shared<std::condition_variable>();
   State state = State::Running;
   pid_t thread = 0;
   bool inTask = false;
@@ -89,6 +91,7 @@ class Scheduler {
 
   // All of these want `mutex_` held; those that take the lock release it meanwhile.
   void callWorker();
+  std::shared_ptr<std::condition_variable> engageWorker();
   bool startWorker();
   void setState(Worker& worker, Worker::State state);
   void work(Worker& worker, Lock& lock);
