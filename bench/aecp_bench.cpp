@@ -129,6 +129,7 @@ void measureRoundTrips(const Wire& wire) {
   }
   bench::reportRatio("AECP round trip", library.all, "packet-socket ping-pong", bare.all, "us", 4);
   bench::reportRatio("the 100,000th command", library.late, "the 1,000th", library.early, "us", 1);
+  std::printf("(noise: the same two stretches of the ping-pong differ by %.2fx)\n", bare.late / bare.early);
 }
 
 void measureFlood(const Wire& wire) {

@@ -91,6 +91,19 @@ TEST_F(AECP, SilenceBringsOneResendAndThenATimeout) {
   }
 }
 
+TEST_F(AECP, EachCommandKeepsItsOwnDeadlineAmongLongerAndAnsweredOnes) {
+  send(commandOf<AVB17221AECPAVCMessage>(AECPMessageType::LegacyAVCCommand));
+  for (int i = 0; i < 4; ++i) {
+    send();
+    clock_.advance(1ms);
+  }
+  for (const char* answered : {"0001", "0002", "0004"}) inject("fb01000c" + kTargetAndController + answered + " 0004");
+  ends_.clear();
+  clock_.advance(5s);
+  EXPECT_THAT(ends_, ElementsAre(End{KSReturn::Timeout, 502ms, 3, false}, End{KSReturn::Timeout, 4s, 0, false}));
+  EXPECT_FALSE(aecp_->removeControlRoutingID(kControllerID));
+}
+
 TEST_F(AECP, InProgressProlongsTheWaitAgainAndAgain) {
   send();
   for (int i = 0; i < 8; ++i) {
