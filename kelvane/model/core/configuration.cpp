@@ -21,6 +21,10 @@ std::shared_ptr<AVB17221AEMModelObject> withData(std::shared_ptr<AVB17221AEMMode
   return std::make_shared<AVB17221AEMMemoryObjectData>();
 }
 
+OptionalString identifierOf(const std::shared_ptr<AVB17221AEMLocale>& locale) {
+  return locale ? locale->localeIdentifier() : std::nullopt;
+}
+
 constexpr ChildOptions kGroup{.groups = Groups::Accumulate, .required = Required::Always};
 constexpr ChildOptions kMemoryObjects{.groups = Groups::Accumulate,
                                       .required = Required::Always,
@@ -148,12 +152,12 @@ std::shared_ptr<AVB17221AEMLocale> AVB17221AEMConfiguration::bestLocalizationFor
 
   std::vector<std::string> identifiers;
   for (const auto& locale : locales) {
-    if (auto identifier = locale->localeIdentifier()) identifiers.push_back(std::move(*identifier));
+    if (auto identifier = identifierOf(locale)) identifiers.push_back(std::move(*identifier));
   }
   const auto preferred = preferredLocalizations(identifiers, languages);
   if (preferred.empty()) return nullptr;
   for (const auto& locale : locales) {
-    const auto identifier = locale->localeIdentifier();
+    const auto identifier = identifierOf(locale);
     if (identifier && equalIgnoringCase(*identifier, preferred.front())) return locale;
   }
   return nullptr;

@@ -1,5 +1,6 @@
 #include "kelvane/model/core/descriptor_index.h"
 
+#include <atomic>
 #include <utility>
 
 #include "kelvane/model/core/child_field.h"
@@ -26,9 +27,15 @@ void forEachDescendant(const AVB17221AEMModelObject& container, const Descendant
   for (const auto& child : containers) forEachDescendant(*child, visit);
 }
 
+AVB17221AEMModelObject::StaleFlag DescriptorIndex::currentFlag(AVB17221AEMModelObject& root) {
+  return root.inspect([&flag = root.indexIsStale_] {
+    if (!flag || *flag) flag = std::make_shared<std::atomic<bool>>(false);
+    return flag;
+  });
+}
+
 // Each object is told to report before it is read, so that no change slips between the two.
-DescriptorIndex::DescriptorIndex(AVB17221AEMModelObject& root) {
-  root.reportChangesTo(stale_);
+DescriptorIndex::DescriptorIndex(AVB17221AEMModelObject& root) : stale_(currentFlag(root)) {
   forEachDescendant(root, [&](DescriptorType type, const auto& object) {
     object->reportChangesTo(stale_);
     objects_.emplace(keyOf(type, object->descriptorIndex()), object);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -28,7 +27,11 @@ class DescriptorIndex {
   std::shared_ptr<AVB17221AEMModelObject> find(DescriptorType type, std::uint16_t index) const;
 
  private:
-  const std::shared_ptr<std::atomic<bool>> stale_ = std::make_shared<std::atomic<bool>>(false);
+  /// The flag that `root` reports to, or a new one if that has been set. Indexes over the same state of a tree share
+  /// one, or else threads that build theirs at once would outdate each other's for as long as they keep looking.
+  static AVB17221AEMModelObject::StaleFlag currentFlag(AVB17221AEMModelObject& root);
+
+  const AVB17221AEMModelObject::StaleFlag stale_;
   std::unordered_map<std::uint32_t, std::weak_ptr<AVB17221AEMModelObject>> objects_;
 };
 

@@ -50,6 +50,7 @@ struct StreamSummary {
     count = std::max(count, static_cast<std::uint16_t>(streams.size()));
     if (count > 0) capabilities |= kImplemented;
     for (const auto& stream : streams) {
+      if (!stream) continue;
       if (stream->isClockSyncSource()) capabilities |= kMediaClock;
       for (const auto& format : stream->formats()) capabilities |= capabilitiesOf(*format);
     }
@@ -112,6 +113,14 @@ bool AVB17221AEMEntity::updateWithPlistEntry(const Plist& entry) {
   return fields().canMakeChildren(*this, entry) && AVB17221AEMModelObject::updateWithPlistEntry(entry);
 }
 
+// XML is read to its end whatever fails; configurations that cannot be made are then missing from the model.
+bool AVB17221AEMEntity::updateWithXML(const XMLElement& element) {
+  const bool complete = AEMRecord::updateWithXML(element);
+  if (!complete) setConfigurations({});
+  renumber();
+  return complete && isExpectedDescriptorType(descriptorType());
+}
+
 XMLElement AVB17221AEMEntity::xmlRepresentation() const {
   XMLElement root = AVB17221AEMModelObject::xmlRepresentation();
   const std::string model(kModelNamespace);
@@ -127,6 +136,7 @@ void AVB17221AEMEntity::updateDependentContent() {
   StreamSummary talker;
   StreamSummary listener;
   for (const auto& configuration : all) {
+    if (!configuration) continue;
     talker.add(configuration->outputStreams());
     listener.add(configuration->inputStreams());
   }
@@ -146,7 +156,7 @@ std::shared_ptr<AVB17221AEMModelObject> AVB17221AEMEntity::objectOfType(Descript
   if (type == DescriptorType::Entity) return shared_from_this();
   const std::uint16_t wanted = type == DescriptorType::Configuration ? index : configuration;
   for (const auto& candidate : configurations()) {
-    if (candidate->descriptorIndex() == wanted) return candidate->objectOfType(type, index);
+    if (candidate && candidate->descriptorIndex() == wanted) return candidate->objectOfType(type, index);
   }
   return nullptr;
 }

@@ -73,6 +73,7 @@ class AVB17221AEMEntity : public AdvertisedProperties<AVB17221AEMModelObject> {
   void updateDependentContent() override;
 
   bool updateWithPlistEntry(const Plist& entry) override;
+  bool updateWithXML(const XMLElement& element) override;
   XMLElement xmlRepresentation() const override;
   std::string localizedModelObjectName() const override;
   std::string description() const override;

@@ -102,7 +102,8 @@ bool FieldList::canMakeChildren(AEMRecord& record, const Plist& entry) const {
 bool FieldList::readPlist(AEMRecord& record, const Plist& entry) const {
   const bool complete = canMakeChildren(record, entry);
   for (const Field* row : rows_) {
-    if (complete || !isChildRow(row)) row->readPlist(record, entry);
+    if (!complete && isChildRow(row)) break;
+    row->readPlist(record, entry);
   }
   return complete;
 }
@@ -111,7 +112,8 @@ bool FieldList::readXML(AEMRecord& record, const XMLElement& element) const {
   const bool complete =
       std::ranges::all_of(children(), [&](const ChildField* row) { return row->canRead(record, element); });
   for (const Field* row : rows_) {
-    if (complete || !isChildRow(row)) row->readXML(record, element);
+    if (!complete && isChildRow(row)) break;
+    row->readXML(record, element);
   }
   return complete;
 }

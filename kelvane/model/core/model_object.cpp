@@ -49,10 +49,9 @@ bool AVB17221AEMModelObject::updateWithPlistEntry(const Plist& entry) {
 }
 
 bool AVB17221AEMModelObject::updateWithXML(const XMLElement& element) {
-  if (!isExpectedDescriptorType(descriptorType())) return false;
-  const bool complete = AEMRecord::updateWithXML(element);
+  if (!isExpectedDescriptorType(descriptorType()) || !AEMRecord::updateWithXML(element)) return false;
   if (fields().renumbersAfterReading()) renumber();
-  return complete;
+  return true;
 }
 
 std::shared_ptr<AVB17221AEMModelObject> AVB17221AEMModelObject::newInstance() const {
@@ -159,6 +158,7 @@ std::uint16_t AVB17221AEMModelObject::configurationIndex() const {
 
 void AVB17221AEMModelObject::reportChangesTo(StaleFlag flag) {
   inspect([&] {
+    if (*flag) return;  // An index that is already stale must not displace its successor.
     if (indexIsStale_ && indexIsStale_ != flag) *indexIsStale_ = true;
     indexIsStale_ = std::move(flag);
   });

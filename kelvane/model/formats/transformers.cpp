@@ -47,15 +47,9 @@ constexpr NamedRate kNamedRates[] = {
 
 /// Whether `text` is a hexadecimal number and nothing more. Scanning alone would read "384 kHz" as 900.
 bool isHexNumber(std::string_view text) {
-  constexpr std::string_view kBlanks = " \t\n\v\f\r";
-  const auto skip = [&](std::string_view characters) {
-    text.remove_prefix(std::min(text.find_first_not_of(characters), text.size()));
-  };
-  skip(kBlanks);
+  text = trimmed(text);
   if (equalIgnoringCase(text.substr(0, 2), "0x")) text.remove_prefix(2);
-  const std::size_t length = text.size();
-  skip("0123456789abcdefABCDEF");
-  return text.size() < length && text.find_first_not_of(kBlanks) == std::string_view::npos;
+  return !text.empty() && isHexadecimal(text);
 }
 
 Plist orNullValue(const OptionalString& text) { return text ? Plist(*text) : Plist(); }

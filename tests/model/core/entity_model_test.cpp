@@ -1,3 +1,4 @@
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -6,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kelvane/model/core/descriptor_index.h"
 #include "kelvane/model/model.h"
 #include "kelvane/platform/localization.h"
 #include "tests/support/hex.h"
@@ -172,6 +174,60 @@ TEST(EntityModel, FindsEveryDescriptorAndFollowsChangesToTheTree) {
               ElementsAre("Trying to ask configuration for a CONFIGURATION descriptor type which is not itself."));
 }
 
+// As when two threads find the index out of date at the same time.
+TEST(EntityModel, IndexesOverOneTreeDoNotOutdateEachOther) {
+  const auto configuration = test::audioEntity(kEntityID)->configurations()[0];
+  const DescriptorIndex first(*configuration);
+  const DescriptorIndex second(*configuration);
+  EXPECT_FALSE(first.isStale() || second.isStale());
+
+  configuration->controls()[0]->setDescriptorIndex(9);
+  EXPECT_TRUE(first.isStale() && second.isStale());
+  EXPECT_FALSE(DescriptorIndex(*configuration).isStale());
+}
+
+TEST(EntityModel, PassesOverNullsInItsLists) {
+  const auto entity = test::audioEntity(kEntityID);
+  const auto configuration = entity->configurations()[0];
+  configuration->setOutputStreams(configuration->outputStreams().appending(nullptr));
+  configuration->setLocalizations({nullptr, configuration->localizations()[0]});
+  entity->setConfigurations({configuration, nullptr});
+  entity->renumber();
+
+  EXPECT_EQ(entity->talkerCapabilities(), 0x4001);
+  EXPECT_EQ(entity->objectOfType(Type::Control, 0, 1), nullptr);
+  EXPECT_EQ(entity->localizedVendorNameForLanguages(std::vector<std::string>{"en"}), "Vendor");
+}
+
+// `value` with about one node in twenty replaced by something out of place.
+Plist damaged(const Plist& value, std::mt19937& random) {
+  const Array strays{Plist(), "text", -1, 1e300, Bytes{1, 2}, Array{"text", 7, Array()}, Dictionary()};
+  if (random() % 20 == 0) return strays[random() % strays.size()];
+  Plist result = value;
+  if (auto* entries = result.dictionary()) {
+    for (auto& [key, entry] : *entries) entry = damaged(entry, random);
+  } else if (auto* elements = result.array()) {
+    for (Plist& element : *elements) element = damaged(element, random);
+  }
+  return result;
+}
+
+TEST(EntityModel, ReadFromADamagedPropertyListStillWritesAndCopiesItself) {
+  const Plist whole = test::everyTypeEntity(kEntityID)->plistRepresentation();
+  std::mt19937 random(1);
+  for (int round = 0; round < 40; ++round) {
+    const auto entity = std::make_shared<AVB17221AEMEntity>();
+    if (!entity->updateWithPlistEntry(damaged(whole, random))) continue;
+    for (const auto& object : test::allDescriptors(entity)) {
+      ASSERT_LE(object->descriptorData().size(), kMaximumDescriptorLength);
+    }
+    const auto copy = copyOf(*entity);
+    ASSERT_TRUE(*copy == *entity) << round;
+    ASSERT_EQ(copy->debugLogStringWithIndentation(""), entity->debugLogStringWithIndentation("")) << round;
+    ASSERT_TRUE(copy->updateWithXML(entity->xmlRepresentation())) << round;
+  }
+}
+
 TEST(EntityModel, DerivesTalkerAndListenerCapabilitiesFromItsStreams) {
   const auto entity = test::audioEntity(kEntityID);
   EXPECT_EQ(entity->talkerCapabilities(), 0x4001);
@@ -231,6 +287,27 @@ TEST(ClassRegistry, ClassOfTheWrongKindCountsAsNone) {
   EXPECT_FALSE(configuration->updateWithXML({"configuration", {{"mixers", {XMLElement("mixer")}}}}));
   AVB17221AEMModelObject::setClass<AVB17221AEMMixer>(Type::Mixer);
   EXPECT_TRUE(*entity == *before);
+}
+
+TEST(ClassRegistry, EntityReadsTheRestOfItsXMLWithoutConfigurations) {
+  const auto entity = test::audioEntity(kEntityID);
+  AVB17221AEMModelObject::setClass<AVB17221AEMJack>(Type::Configuration);
+  EXPECT_FALSE(entity->updateWithXML({"entity", {{"configurations", {XMLElement("any")}}, {"entity_name", "Desk"}}}));
+  AVB17221AEMModelObject::setClass<AVB17221AEMConfiguration>(Type::Configuration);
+
+  EXPECT_EQ(entity->entityName(), "Desk");
+  EXPECT_THAT(entity->configurations(), IsEmpty());
+  EXPECT_EQ(entity->configurationsCount(), 0);
+}
+
+TEST(ClassRegistry, AudioUnitThatRefusesAPropertyListKeepsItsRates) {
+  const auto unit = test::audioEntity(kEntityID)->configurations()[0]->audioUnits()[0];
+  AVB17221AEMModelObject::setClass<AVB17221AEMJack>(Type::Mixer);
+  EXPECT_FALSE(unit->updateWithPlistEntry(holding("mixers", listOf(1))));
+  AVB17221AEMModelObject::setClass<AVB17221AEMMixer>(Type::Mixer);
+
+  EXPECT_EQ(unit->currentSamplingRate().word(), 48000U);
+  EXPECT_EQ(unit->samplingRates().size(), 2U);
 }
 
 TEST(DescriptorNames, GoBothWays) {
