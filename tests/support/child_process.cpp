@@ -45,6 +45,10 @@ Arguments ownCommandLine() {
 
 }  // namespace
 
+std::string exampleProgram(std::string_view name) {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "examples" / name;
+}
+
 ChildProcess::ChildProcess(const Arguments& command, const NetworkNamespace* where) {
   std::vector<char*> words;
   for (const std::string& word : command) words.push_back(const_cast<char*>(word.c_str()));

@@ -38,6 +38,7 @@ class ChildProcess {
 
   void writeLine(std::string_view line);
   void signal(int number);
+  pid_t id() const { return process_; }
 
   /// Ends the child's input and waits for it to end, killing it after `timeout`. Returns its exit status, or 128 plus
   /// the signal that ended it. Output that has not been read can still be.
@@ -54,6 +55,9 @@ class ChildProcess {
   FileDescriptor channel_;
   std::string unread_;
 };
+
+/// The path of one of the example programs of this build.
+std::string exampleProgram(std::string_view name);
 
 /// A function of this executable that can be run as a process of its own:
 ///

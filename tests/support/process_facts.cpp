@@ -31,6 +31,8 @@ std::size_t contextSwitchesOfOtherThreads() {
   return switches;
 }
 
-std::size_t residentBytes() { return statusNumber("/proc/self", "VmRSS:") * 1024; }
+std::size_t residentBytes() { return residentBytes(getpid()); }
+
+std::size_t residentBytes(pid_t process) { return statusNumber("/proc/" + std::to_string(process), "VmRSS:") * 1024; }
 
 }  // namespace kelvane::test

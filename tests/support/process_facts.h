@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 
 namespace kelvane::test {
@@ -10,7 +12,8 @@ std::size_t threadCount();
 /// How often the process's other threads have given up or lost their processor.
 std::size_t contextSwitchesOfOtherThreads();
 
-/// The memory that this process holds, in bytes.
+/// The memory that this process holds, or another, in bytes.
 std::size_t residentBytes();
+std::size_t residentBytes(pid_t process);
 
 }  // namespace kelvane::test

@@ -1,0 +1,86 @@
+// The `publish` example, as a foreign controller and tshark see it.
+
+#include <csignal>
+
+#include <gmock/gmock.h>
+
+#include "tests/support/capture.h"
+#include "tests/support/hex.h"
+
+namespace kelvane::test {
+namespace {
+
+using testing::Contains;
+using testing::ElementsAre;
+using testing::IsEmpty;
+
+class Publish : public WireTest {
+ protected:
+  Publish() : WireTest({"setpriv"}) {}
+};
+
+// Sends a frame from B, and returns the status of the answer to it.
+int statusOf(BareSocket& socket, const char* header, ByteView body) {
+  Bytes frame = hex(header);
+  frame.resize(std::max<std::size_t>(26 + body.size(), 60));
+  ByteWriter writer(frame);
+  writer.seek(16);
+  writer.number(body.size(), 2).u64(0xE1).bytes(body);
+  socket.send(frame);
+  for (ByteView answer; !(answer = socket.receive()).empty();) {
+    if (answer[14] == frame[14] && answer[15] == frame[15] + 1) return answer[16] >> 3;
+  }
+  return -1;
+}
+
+TEST_F(Publish, AnswersDecodeAndItDepartsOnASignal) {
+  const Wire wire;
+  Capture capture(wire.b, Wire::kInterfaceB);
+  BareSocket socket(Wire::kInterfaceB, 0x22F0, &wire.b);
+  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1", "--controls", "3"},
+                       &wire.a);
+  ASSERT_EQ(publish.readLine(), "published 0x00000000000000e1");
+
+  const auto aem = [&](const std::string& command) {
+    return statusOf(socket, "02000000000a 02000000000b 22f0 fb00", hex("00000000000000c1 0000" + command));
+  };
+  for (const char* descriptor :
+       {"0000 0000", "0001 0000", "0002 0000", "0005 0000", "0006 0000", "0009 0000", "000a 0000", "000c 0000",
+        "000d 0000", "000e 0000", "000f 0000", "0014 0001", "0017 0001", "001a 0002", "0024 0000"}) {
+    EXPECT_EQ(aem(std::string("0004 0000 0000") + descriptor), 0) << descriptor;
+  }
+  for (const char* command :
+       {"0000 00*16", "0001 00*16", "0002", "0006 0000 0000", "0007", "0008 0005 0000 00a0020840000800",
+        "0009 0006 0000", "0010 00*8 4e6577 00*61", "0011 00*8", "0014 0002 0000 0000bb80", "0015 0002 0000",
+        "0016 0024 00*6", "0017 0024 0000", "0018 001a 0002 fffa", "0019 001a 0002", "0022 0006 0000", "0024",
+        "0027 0009 0000", "0028 0000 0000"}) {
+    EXPECT_EQ(aem(command), 0) << command;
+  }
+  EXPECT_EQ(statusOf(socket, "91e0f0010000 02000000000b 22f0 fc00", hex("00*7 c1 00*7 e1 00*7 f1 00*20")), 0);
+  EXPECT_EQ(aem("000f 0006 0000"), 0);
+
+  publish.signal(SIGTERM);
+  EXPECT_EQ(publish.finish(), 0);
+  EXPECT_TRUE(capture.waitFor([](ByteView frame) { return frame[14] == 0xFA && frame[15] == 1; }));
+
+  EXPECT_THAT(capture.malformed(), IsEmpty());
+  EXPECT_THAT(capture.decode("ieee17221.entity_name", {"ieee17221.entity_name"}), ElementsAre("Kelvane example"));
+  EXPECT_THAT(capture.decode("ieee17221.mac_address", {"ieee17221.mac_address"}), Contains("02:00:00:00:00:0a"));
+}
+
+TEST_F(Publish, SaysInOneLineWhyItCannotStart) {
+  const Wire wire;
+  const std::string program = exampleProgram("publish");
+  for (const auto& [command, line] : std::vector<std::pair<std::string, std::string>>{
+           {program + " veth0 --controls many", "usage: publish <interface> [--entity-id HEX] [--controls N]"},
+           {program + " veth9", "veth9: no such Ethernet interface"},
+           {"setpriv --bounding-set -net_raw " + program + " veth0",
+            "veth0: AV mode needs the CAP_NET_RAW capability"}}) {
+    ChildProcess publish({"sh", "-c", command + " 2>&1"}, &wire.a);
+    EXPECT_THAT(publish.readAllLines(), ElementsAre(line));
+    EXPECT_NE(publish.finish(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace kelvane::test
