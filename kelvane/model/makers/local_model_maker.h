@@ -112,10 +112,15 @@ class AVB17221AEMLocalModelMaker : public AVB17221AEMModelMaker {
 
   template <class Unit>
   std::shared_ptr<Unit> unitFor(const std::shared_ptr<Unit>& remote, OldNewMappings& links);
+  template <class Make>
+  void addPorts(const std::shared_ptr<AVB17221AEMUnit>& local, const AVB17221AEMUnit& remote, OldNewMappings& links,
+                Make make);
   template <class Media>
   void mirrorClustersAndMaps(const Port& local, const AVB17221AEMStreamPort& remote, OldNewMappings& links);
-  Port audioPortFor(const AVB17221AEMStreamPort& remote, const twin::Direction& direction, OldNewMappings& links);
-  void mergeClustersAndMaps(const Port& local, const AVB17221AEMStreamPort& remote, OldNewMappings& links);
+  Port audioPortFor(const AVB17221AEMStreamPort& remote, twin::Direction direction, OldNewMappings& links);
+  void mergeClusters(const Port& local, const AVB17221AEMStreamPort& remote, twin::Direction direction,
+                     OldNewMappings& links);
+  static void mergeMaps(const Port& local, const AVB17221AEMStreamPort& remote, OldNewMappings& links);
 
   void reconcile(const Reconciliation& pass) const;
   static void chooseCurrentFormats(const AVB17221AEMConfiguration& configuration);
