@@ -79,7 +79,9 @@ ValueDetails::Values ValueDetails::held(const AEMRecord& record) {
 ValueDetails::Values ValueDetails::heldOfOwnType(const AEMRecord& record) {
   const ControlValueType type = owner(record).controlValueType();
   Values values = held(record);
-  std::erase_if(values, [&](const auto& value) { return value->controlValueType() != type; });
+  std::erase_if(values, [&](const auto& value) {
+    return value->controlValueType() != type || !value->validControlValueType(type);
+  });
   return values;
 }
 

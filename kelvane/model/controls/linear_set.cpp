@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "kelvane/model/controls/linear_value.h"
@@ -143,7 +144,8 @@ bool LinearSet::updateWithXML(const XMLElement& element) {
   if (element.name != AVB17221AEMDescriptorValuesKey) return false;
   const ControlValueType type = controlValueType();
   std::vector<std::shared_ptr<Linear>> entries;
-  for (const XMLElement& child : element.children) {
+  // A control that was given a lone linear value has written that value's own element.
+  for (const XMLElement& child : typeOfXML(element) ? std::span(&element, 1) : std::span(element.children)) {
     entries.push_back(std::make_shared<Linear>(type));
     if (typeOfXML(child) == type) entries.back()->updateWithXML(child);
   }

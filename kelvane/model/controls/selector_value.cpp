@@ -36,8 +36,8 @@ std::size_t AEMSelectorValue<Option>::numberOfValues() const {
 
 template <class Option>
 void AEMSelectorValue<Option>::readValues(ByteReader& cursor, std::size_t numberOfValues) {
+  if (!validControlValueType(controlValueType())) return cursor.fail();
   const Kind kind = kindOf(*this);
-  if (!kind) return cursor.fail();
   currentValue_ = Element<Option>::read(cursor, kind);
   defaultValue_ = Element<Option>::read(cursor, kind);
   options_ = readElements<Option>(cursor, numberOfValues, kind);

@@ -11,6 +11,7 @@
 #include "kelvane/model/controls/signal_selector.h"
 #include "kelvane/model/controls/signal_splitter.h"
 #include "kelvane/model/controls/signal_transcoder.h"
+#include "kelvane/model/controls/time_values.h"
 #include "kelvane/model/controls/utf8_value.h"
 #include "kelvane/model/core/configuration.h"
 #include "kelvane/model/topology/audio_unit.h"
@@ -216,6 +217,22 @@ TEST(Control, NeverKeepsAValueOfAnotherType) {
   const auto mixer = fromBytes<AVB17221AEMMixer>(blockBytes("001c", "0002 0058 0000 0058" + kEntry));
   mixer->updateWithDescriptor(blockBytes("001c", "000c 0058 0000 0058" + kEntry));
   EXPECT_EQ(mixer->value(), nullptr);
+}
+
+TEST(Control, WritesNoValueWhoseClassDoesNotTakeItsType) {
+  Control control;  // Of type 0, as is a time that was never given its own.
+  control.setValue(std::make_shared<AVB17221AEMControlDescriptorGPTPValue>());
+  EXPECT_EQ(control.descriptorData(), Control().descriptorData());
+  EXPECT_EQ(control.plistRepresentation(), Control().plistRepresentation());
+}
+
+TEST(Control, ReadsALoneLinearValueBackAsASetOfOne) {
+  const auto original = fromBytes<Control>(controlBytes("0002", "0001", kEntry));
+  const auto lone = copyOf(*original);
+  lone->setValue(std::dynamic_pointer_cast<LinearSet>(original->value())->values().front());
+  EXPECT_EQ(lone->descriptorData(), controlBytes("0002", "0001", kEntry));
+  EXPECT_TRUE(*throughPlist(*lone) == *original);
+  EXPECT_TRUE(*throughXML(*lone) == *original);
 }
 
 TEST(Control, ReadsXMLValuesBeforeTheirTypeButNotWithoutIt) {
