@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "kelvane/controller/avdecc_controller.h"
@@ -24,11 +23,6 @@ std::optional<unsigned> parseSeconds(std::string_view text) {
   return error == std::errc() && end == text.end() ? std::optional(seconds) : std::nullopt;
 }
 
-// Leaves out the running commentary on switching AV mode.
-void logToStandardError(const LogRecord& record) {
-  if (record.level != LogLevel::Console) std::fprintf(stderr, "inspect: %s\n", std::string(record.message).c_str());
-}
-
 int refuse(const char* interfaceName, const char* reason) {
   std::fprintf(stderr, "inspect: %s: %s\n", interfaceName, reason);
   return kCannotStart;
@@ -45,11 +39,11 @@ int main(int argc, char** argv) {
     return kCannotStart;
   }
 
-  setLogSink(logToStandardError);
   const char* name = argv[1];
+  const LogSink usualLog = setLogSink([](const LogRecord&) {});  // Switching AV mode is talkative.
   if (!AVBInterface::isAVBCapableInterfaceNamed(name)) return refuse(name, "no such Ethernet interface");
-  if (!AVBInterface::enableAVBOnInterfaceNamed(name))
-    return refuse(name, "cannot switch AV mode on without CAP_NET_RAW");
+  if (!AVBInterface::enableAVBOnInterfaceNamed(name)) return refuse(name, "AV mode needs the CAP_NET_RAW capability");
+  setLogSink(usualLog);
 
   const auto controller = AVBAVDECCController::create();
   if (controller) controller->startInterfaceMatching();

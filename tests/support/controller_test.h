@@ -17,6 +17,14 @@
 
 namespace kelvane::test {
 
+/// Each descriptor of a model, which may be null, as it travels.
+inline std::vector<Bytes> wireForms(const std::shared_ptr<AVB17221AEMEntity>& model) {
+  std::vector<Bytes> forms;
+  if (!model) return forms;
+  for (const auto& object : allDescriptors(model)) forms.push_back(object->descriptorData());
+  return forms;
+}
+
 /// In virtual time: a network with the interface "mem0", a scripted entity that has every type of descriptor, and,
 /// once `start` has been called, a controller that has discovered it.
 class ControllerTest : public testing::Test {

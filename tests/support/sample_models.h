@@ -19,7 +19,7 @@ inline constexpr std::uint64_t kAM824Format96kHz = 0x00a0040840000800;
 /// - AVB interface 0; clock domain 0 on clock source 0, internal (or 1, the input stream); an English locale;
 /// - `controls` gains of the configuration's own: one INT16 each from -60 to 12, at 0.
 ///
-/// That is 16 descriptors and the controls.
+/// That is 17 descriptors and the controls.
 Plist audioEntityPlist(std::uint64_t entityID, std::size_t controls = 1);
 std::shared_ptr<AVB17221AEMEntity> audioEntity(std::uint64_t entityID, std::size_t controls = 1);
 

@@ -18,13 +18,6 @@ using testing::IsEmpty;
 constexpr const char* kFallback = "Entity 0x0011223344556677 fast enumeartion failed, falling back to slow enumeration";
 constexpr const char* kGivenUp = "Entity 0x0011223344556677 slow enumeartion failed";
 
-std::vector<Bytes> wireForms(const std::shared_ptr<AVB17221AEMEntity>& model) {
-  std::vector<Bytes> forms;
-  if (!model) return forms;
-  for (const auto& object : allDescriptors(model)) forms.push_back(object->descriptorData());
-  return forms;
-}
-
 DescriptorType requestedType(const ScriptedEntity::AEM& command) {
   return aem::decode<aem::ReadDescriptor>(command.commandSpecificData())->target.type;
 }
