@@ -57,7 +57,7 @@ class AVBAVDECCController : public AVBCentralManager,
   /// The entity-table queue.
   const Queue& entityAccessQueue() const { return *entityAccessQueue_; }
 
-  // These wait for that queue.
+  // These wait for that queue, which may itself be waiting for a response: do not call them from a completion handler.
 
   /// The handles as they are now, by entity ID.
   EntityTable entities() const;

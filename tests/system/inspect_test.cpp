@@ -12,10 +12,6 @@ using testing::Contains;
 using testing::ElementsAre;
 using testing::HasSubstr;
 
-std::string example(const char* name) {
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "examples" / name;
-}
-
 // `command` with its standard error in its output.
 Arguments withErrors(Arguments command) {
   command.insert(command.begin(), {"sh", "-c", R"(exec "$@" 2>&1)", "sh"});
@@ -27,17 +23,18 @@ class InspectTest : public WireTest {
   InspectTest() : WireTest({"setpriv"}) {}
 
   void SetUp() override {
-    if (!std::filesystem::exists(example("inspect"))) GTEST_SKIP() << "The examples have not been built";
+    if (!std::filesystem::exists(exampleProgram("inspect"))) GTEST_SKIP() << "The examples have not been built";
     WireTest::SetUp();
   }
 };
 
 TEST_F(InspectTest, PrintsWhatPublishPublishes) {
   const Wire wire;
-  ChildProcess publish({example("publish"), Wire::kInterfaceB, "--entity-id", "a1b2", "--controls", "40"}, &wire.b);
+  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceB, "--entity-id", "a1b2", "--controls", "40"},
+                       &wire.b);
   ASSERT_TRUE(publish.waitForLine("published"));
 
-  ChildProcess inspect({example("inspect"), Wire::kInterfaceA}, &wire.a);
+  ChildProcess inspect({exampleProgram("inspect"), Wire::kInterfaceA}, &wire.a);
   const auto lines = inspect.readAllLines();
   EXPECT_EQ(inspect.finish(), 0);
   for (const char* text : {"0x000000000000a1b2", "Kelvane example", "Outputs", "Gain 40"}) {
@@ -48,7 +45,7 @@ TEST_F(InspectTest, PrintsWhatPublishPublishes) {
 TEST_F(InspectTest, NamesAnEntityThatDoesNotAnswer) {
   const Wire wire;
   BareSocket mute(Wire::kInterfaceB, 0x22F0, &wire.b);
-  ChildProcess inspect(withErrors({example("inspect"), Wire::kInterfaceA, "--seconds", "2"}), &wire.a);
+  ChildProcess inspect(withErrors({exampleProgram("inspect"), Wire::kInterfaceA, "--seconds", "2"}), &wire.a);
   ASSERT_FALSE(mute.receive().empty());  // It has begun to discover.
   mute.send(hex("91e0f0010000 02000000000b 22f0  fa00 f838 000000000000dead 00*56"));
   EXPECT_THAT(inspect.readAllLines(), Contains("inspect: cannot read entity 0x000000000000dead"));
@@ -57,7 +54,7 @@ TEST_F(InspectTest, NamesAnEntityThatDoesNotAnswer) {
 
 TEST_F(InspectTest, RefusesInOneLine) {
   const Wire wire;
-  const std::string program = example("inspect");
+  const std::string program = exampleProgram("inspect");
   const std::pair<Arguments, const char*> cases[] = {
       {{program}, "usage"},
       {{program, Wire::kInterfaceA, "--seconds", "-1"}, "usage"},
