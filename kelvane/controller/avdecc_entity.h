@@ -240,6 +240,9 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
 
   bool startUp() override;
 
+  /// The ID under which the entity was discovered, whatever its model says.
+  std::uint64_t advertisedEntityID() const { return entityID_; }
+
   std::shared_ptr<AVB17221AEMEntity> commandedModel() const override { return entityModel(); }
   bool sendAEMCommand(AEMCommandType type, Bytes payload, Handler handler) override;
 
