@@ -8,18 +8,15 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "kelvane/model/core/keys.h"
 #include "kelvane/model/core/model_object.h"
 
 // What stands for what, between a remote entity's model and its local twin.
 
 namespace kelvane {
-
-inline constexpr std::string_view AVB17221AEMLocalModelMakerLocalToRemoteKey = "LocalToRemote";
-inline constexpr std::string_view AVB17221AEMLocalModelMakerRemoteToLocalKey = "RemoteToLocal";
 
 /// The place of a descriptor in its model. It does not follow a later renumbering.
 struct AVB17221AEMLocalRemoteMapping {

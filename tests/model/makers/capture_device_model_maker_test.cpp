@@ -99,7 +99,7 @@ TEST_F(CaptureDeviceTest, OffersEachStandardRateSizeAndColorSpace) {
        {0x0205, 0x0005, 0x1205, 0x1005, 0x0204, 0x0004, 0x1204, 0x1004},
        0x0205},
       {"an active size that is not standard",
-       {{1920, 1080, {{30, 30}}}, {1280, 720, {}}},
+       {{1000, 700, {{30, 30}}}, {1280, 720, {}}},
        {kPixelFormatYUV422},
        {0x1204},
        0xffff04},
