@@ -327,6 +327,23 @@ TEST_F(Connections, AListenerThatGoesWhileItWaitsForTheTalkerLeavesNothing) {
   }
 }
 
+TEST_F(Connections, CommandsMayRaceWithUnpublishing) {
+  const Queue client("client");
+  talker_->outputStreamForUniqueID(0)->setDestinationMAC(AVBMACAddress::fromInteger(0x91E0F000FE00));
+  for (int round = 0; round < 200; ++round) {
+    const std::shared_ptr<AVBVirtualEntity> entity = round % 2 == 0 ? talker_ : listener_;
+    client.async([entity] {
+      entity->unpublishEntity();
+      EXPECT_TRUE(entity->publishEntity());
+    });
+    transmit({round % 3 == 0 ? kDisconnectRX : kConnectRX, kTalker, kListener});
+
+    const auto stream = talker_->outputStreamForUniqueID(0);
+    ASSERT_EQ(bandwidth(), stream->connected() ? 15'872'000U : 0U);
+    ASSERT_EQ(stream->listeners().size(), stream->connected() ? 1U : 0U);
+  }
+}
+
 TEST_F(Connections, ServicesThatComeBackAreAttachedAgain) {
   command({kConnectRX, kTalker, kListener});
   for (const char* name : {"mem0", "mem1"}) {
