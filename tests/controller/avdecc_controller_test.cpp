@@ -117,7 +117,8 @@ TEST_F(AVDECCControllerTest, ReportsCapabilitiesAtOnceAndGrandmastersAfterTwoSec
   });
   expectAfterTwoSeconds("updated mem0 1");
 
-  CNgPTPManager::sharedgPTPManager().systemDomain().setGrandmasterIdentity(5);
+  CNgPTPDomain& domain = CNgPTPManager::sharedgPTPManager().systemDomain();
+  domain.setGrandmasterIdentity(domain.grandmasterIdentity() + 1);
   expectAfterTwoSeconds("updated - 1");
 }
 
