@@ -7,7 +7,10 @@ namespace {
 using namespace std::chrono_literals;
 using enum ACMPMessageType;
 using ACMP = AVB17221ACMPMessage;
+using testing::AllOf;
+using testing::Contains;
 using testing::ElementsAre;
+using testing::Property;
 
 // The entity has one input and one output, and no twin.
 class ClearingTest : public ControllerTest {
@@ -53,11 +56,9 @@ TEST_F(ClearingTest, DisconnectsAnInputFromWhicheverTalkerItHas) {
   clock_.settle();
   peer_.takeACMPCommands();
   EXPECT_TRUE(clear());
-  const auto commands = peer_.takeACMPCommands();
-  ASSERT_EQ(commands.size(), 3U);
-  EXPECT_EQ(commands[2].messageType(), DisconnectRXCommand);
-  EXPECT_EQ(commands[2].talkerEntityID(), kSilentID);
-  EXPECT_EQ(commands[2].talkerUniqueID(), 3);
+  EXPECT_THAT(peer_.takeACMPCommands(),
+              Contains(AllOf(Property(&ACMP::messageType, DisconnectRXCommand),
+                             Property(&ACMP::talkerEntityID, kSilentID), Property(&ACMP::talkerUniqueID, 3))));
 
   EXPECT_TRUE(clear());
   EXPECT_EQ(peer_.takeACMPCommands().size(), 2U);

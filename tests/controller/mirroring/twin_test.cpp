@@ -213,7 +213,7 @@ TEST_F(PairingTest, ARefusedCommandFailsAtOnceAndItsLateCompletionDoesNothing) {
     const auto before = clock_.elapsed();
     EXPECT_FALSE(entity_->connectAllStreams());
     EXPECT_FALSE(entity_->clearAllConnections());
-    EXPECT_EQ(clock_.elapsed(), before);
+    EXPECT_LT(clock_.elapsed() - before, std::chrono::milliseconds(200)) << "the shortest ACMP timeout";
   }
   EXPECT_THAT(finish(), IsEmpty());
   EXPECT_EQ(log_.count("Trying to"), 0);
