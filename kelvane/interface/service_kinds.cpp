@@ -54,6 +54,15 @@ void announce(Receiver& receiver, const Object& object, const Interface& interfa
   (receiver.*Message)(std::static_pointer_cast<Service>(object), interface);
 }
 
+template <class Service>
+bool isCallingBack(const Object& object) {
+  if constexpr (std::derived_from<Service, KernelClient>) {
+    return static_cast<const Service*>(object.get())->callbackQueue().isCurrent();
+  } else {
+    return false;  // The link-layer port calls no client back.
+  }
+}
+
 template <class Service, auto DidAdd, auto DidRemove>
 constexpr ServiceKind kind(const char* queueRole, const char* title, Requests requests) {
   return {.queueRole = queueRole,
@@ -63,6 +72,7 @@ constexpr ServiceKind kind(const char* queueRole, const char* title, Requests re
           .create = [](const Interface& interface) -> Object {
             return std::shared_ptr<Service>(Service::create(interface));
           },
+          .isCallingBack = isCallingBack<Service>,
           .didAdd = announce<Service, DidAdd, AVBInterfaceListener>,
           .didRemove = announce<Service, DidRemove, Delegate>,
           .exclusive = std::is_same_v<Service, AVBInterfaceStreamingManager>};

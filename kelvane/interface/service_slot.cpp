@@ -20,7 +20,7 @@ ServiceSlot::ServiceSlot(AVBInterface& interface, const ServiceKind& kind)
 ServiceSlot::Object ServiceSlot::get() {
   {
     const std::lock_guard lock(mutex_);
-    if (object_ && !ending_) return object_;
+    if (object_ && (!ending_ || kind_.isCallingBack(object_))) return object_;
   }
   return queue_.sync([this] {
     if (peek()) return peek();

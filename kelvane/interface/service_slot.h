@@ -43,6 +43,7 @@ struct ServiceKind {
   Requests requests;
   Plist (*matchingDictionary)(std::string_view interfaceName);
   Object (*create)(const Interface&);
+  bool (*isCallingBack)(const Object&);  ///< Whether the caller is on the object's callback queue.
   void (*didAdd)(AVBInterfaceListener&, const Object&, const Interface&);
   void (*didRemove)(AVBInterfaceDelegate&, const Object&, const Interface&);
 
@@ -64,8 +65,8 @@ class ServiceSlot {
   ServiceSlot(const ServiceSlot&) = delete;
   ServiceSlot& operator=(const ServiceSlot&) = delete;
 
-  /// The object, created if need be; null if that fails. One that is alive is returned without waiting for the queue,
-  /// so that its own callbacks may ask for it while an announcement waits for them.
+  /// The object, created if need be; null if that fails. Once its end has been reported, callers wait until it has
+  /// been dropped. Its own callbacks never wait, since an announcement on the slot's queue may be waiting for them.
   Object get();
 
   /// The object as it is now.

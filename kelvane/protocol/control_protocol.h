@@ -32,12 +32,11 @@ class ControlProtocol : public AVB1722ControlInterface {
   /// Attaches the service to the interface for as long as the new object lives. Null on failure.
   static std::shared_ptr<Self> createOnInterfaceNamed(std::string_view name) {
     const std::string interfaceName = requireInterfaceName(std::string(name));
-    if (!Self::addToInterfaceNamed(name)) return nullptr;
-    auto service = create(interfaceName);
+    auto service = Self::addToInterfaceNamed(name) ? create(interfaceName) : nullptr;
     if (service) {
       service->detachesOnRelease_ = true;
     } else {
-      std::ignore = Self::removeFromInterfaceNamed(name);
+      std::ignore = Self::removeFromInterfaceNamed(name);  // A request stands even if it has failed.
     }
     return service;
   }

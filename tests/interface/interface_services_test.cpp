@@ -206,6 +206,16 @@ TEST_F(InterfaceServicesTest, ARefusedStreamingManagerIsAskedForAgainNextTime) {
   EXPECT_THAT(log.lines(), IsEmpty());
 }
 
+TEST_F(InterfaceServicesTest, WhatWasRefusedIsNotAttachedWhenTheInterfaceAppears) {
+  network.removeInterface("mem0");
+  EXPECT_FALSE(interface->streamingManager());
+  EXPECT_FALSE(AVB17221AECPInterface::createOnInterface(interface));
+
+  network.addInterface({.name = "mem0"});
+  EXPECT_FALSE(findService("KSAVBInterfaceStreamManager"));
+  EXPECT_FALSE(findService("KSAVB17221AECPService"));
+}
+
 TEST_F(InterfaceServicesTest, TearsDownInAFixedOrderAndLetsGoOfItsEntities) {
   for (const Slot& slot : slots() | std::views::reverse) ASSERT_TRUE(slot.get(*interface)) << slot.name;
   auto entity = std::make_shared<Witness>("entity", events);
@@ -254,6 +264,22 @@ TEST_F(InterfaceServicesTest, AnAnnouncementMayWaitForTheServicesOwnCallbacks) {
   };
   EXPECT_TRUE(interface->aecp());
   EXPECT_THAT(messages(), ElementsAre("delegate +aecp", "delegate -aecp"));
+}
+
+TEST_F(InterfaceServicesTest, ARemovalMayWaitForTheServicesOwnCallbacks) {
+  const auto dying = interface->aecp();
+  messages();
+  delegate->afterEach = [&] {
+    const auto asked = std::make_shared<Semaphore>();
+    dying->callbackQueue().async([this, dying, asked] {  // A completion handler that wants to send the next command.
+      EXPECT_EQ(interface->aecp(), dying);
+      asked->signal();
+    });
+    EXPECT_TRUE(asked->waitFor(1s));
+  };
+  network.terminateService("mem0", "KSAVB17221AECPService");
+  clock.advance(1s);
+  EXPECT_THAT(messages(), ElementsAre("delegate -aecp"));
 }
 
 TEST_F(InterfaceServicesTest, MayBeReleasedFromItsOwnReport) {

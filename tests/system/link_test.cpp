@@ -57,6 +57,20 @@ const Peer kWatcher("watcher", [](const Arguments&) {
   return 0;
 });
 
+// Switches AV mode on for one interface, and then tells the mode of each that arrives.
+const Peer kEnabler("enabler", [](const Arguments& arguments) {
+  enableAVMode(arguments[0]);
+  const auto arrivals = Notification::onMatched("KSEthernetInterface", Queue("enabler"), [](const auto& interface) {
+    const std::string name = *interface.property("Interface Name").string();
+    const bool enabled = NetworkPreferences::open("test")->serviceForInterface(name)->avCapability == true;
+    say("%s %s", name.c_str(), enabled ? "on" : "off");
+  });
+  arrivals.drain();
+  say("ready");
+  hear();
+  return 0;
+});
+
 const Peer kUnprivileged("unprivileged", [](const Arguments&) {
   __user_cap_header_struct header{.version = _LINUX_CAPABILITY_VERSION_3};
   __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3]{};
@@ -149,6 +163,18 @@ TEST_F(LinkTest, InterfacesComeAndGoWithLinux) {
   wire.b.ip({"link", "delete", Wire::kInterfaceB});
   EXPECT_EQ(watcher.readLine(), "went veth0");
   EXPECT_EQ(watcher.finish(), 0);
+}
+
+TEST_F(LinkTest, AnInterfaceThatIsPluggedInAgainKeepsItsAVMode) {
+  const Wire wire;
+  ChildProcess peer = kEnabler.start(wire.a, {Wire::kInterfaceA});
+  ASSERT_EQ(peer.readLine(), "ready");
+  wire.b.ip({"link", "delete", Wire::kInterfaceB});
+  addVethPair({wire.a, "other0", 0x020000000011}, {wire.b, "other1", 0x020000000012});
+  EXPECT_EQ(peer.readLine(), "other0 off");
+  addVethPair({wire.a, Wire::kInterfaceA, Wire::kAddressA}, {wire.b, Wire::kInterfaceB, Wire::kAddressB});
+  EXPECT_EQ(peer.readLine(), "veth0 on");
+  EXPECT_EQ(peer.finish(), 0);
 }
 
 TEST_F(LinkTest, WithoutTheCapabilityAVModeIsRefusedAndTheLogNamesIt) {

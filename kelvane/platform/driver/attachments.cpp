@@ -19,7 +19,7 @@ std::span<const Attachment> attachments() {
       {AddMAAPService, RemoveMAAPService, abi::kWantsMAAPKey, attachMAAP},
       {AddMVRPClient, RemoveMVRPClient, abi::kWantsMVRPKey, attachMVRP},
       {AddMSRPClient, RemoveMSRPClient, abi::kWantsMSRPKey, attachMSRP},
-      {AddAVBClient, RemoveAVBClient, {}, attachStreamManager},
+      {.add = AddAVBClient, .remove = RemoveAVBClient, .attach = attachStreamManager, .standsWhenRefused = false},
   };
   return kAttachments;
 }

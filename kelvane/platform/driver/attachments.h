@@ -23,6 +23,9 @@ struct Attachment {
   Services (*attach)(const std::shared_ptr<Adapter>& adapter);
 
   bool usesLink = true;
+
+  /// Whether a request that fails is counted, and met when it can be. Not if its clients take a refusal as final.
+  bool standsWhenRefused = true;
 };
 
 /// All that the nub can attach.

@@ -121,6 +121,7 @@ KSReturn Driver::addRequest(const Request& request) {
       const KSReturn portResult = reconcile(port);
       if (result != KSReturn::Success) result = portResult;
     }
+    if (result != KSReturn::Success && !request.attachment->standsWhenRefused) removeRequest(request);
     return result;
   });
 }

@@ -38,7 +38,7 @@ class Driver {
   void removeAdapter(const Adapter& adapter);
   std::shared_ptr<Adapter> adapterNamed(std::string_view name);
 
-  /// The services exist when this returns. The request counts even if it fails, and is met when it can be.
+  /// The services exist when this returns. As a rule the request counts even if it fails; see `Attachment`.
   KSReturn addRequest(const Request& request);
   KSReturn removeRequest(const Request& request);
 
