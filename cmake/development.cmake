@@ -30,13 +30,13 @@ endif()
 
 # Precompiles the standard headers that nearly every file uses, and any others given.
 function(kelvane_precompile target)
-  if(KELVANE_DEVELOPER AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  if(KELVANE_DEVELOPER)
     target_precompile_headers(${target} PRIVATE
       <algorithm> <array> <atomic> <chrono> <deque> <expected> <functional> <map> <memory> <mutex> <optional>
       <ranges> <set> <span> <string> <unordered_map> <variant> <vector> ${ARGN})
     # ccache hashes this in place of the precompiled header, which is huge and comes out differently every time.
     get_target_property(headers ${target} PRECOMPILE_HEADERS)
-    file(CONFIGURE OUTPUT CMakeFiles/${target}.dir/cmake_pch.hxx.gch.sum
+    file(CONFIGURE OUTPUT CMakeFiles/${target}.dir/cmake_pch.hxx${CMAKE_PCH_EXTENSION}.sum
          CONTENT "${CMAKE_CXX_COMPILER_VERSION} ${GTest_VERSION} ${headers}\n")
   endif()
 endfunction()
