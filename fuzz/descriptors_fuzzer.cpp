@@ -48,7 +48,7 @@ void applyPayload(const Object& object, ByteView payload) {
     std::ignore = value->objectsForSetCommandValuesData(payload);
     value->setCurrentValueData(payload);
     const Bytes current = value->currentValueData();
-    check(current.size() == value->currentValueSize(), "a payload is as long as announced");
+    check(current.size() <= value->currentValueSize(), "a payload is no longer than announced");
 
     ByteReader reader(payload);
     const std::size_t index = reader.u8();

@@ -31,6 +31,7 @@ enum class FrameStep : std::uint8_t {
   Request,       ///< A `Request`, whether it is to the peer, a 16-bit index, and a value.
   PeerDelay,     ///< Milliseconds, in 16 bits: time in which an `Echo` can answer first.
   PeerDescriptor,  ///< A 16-bit configuration, type and index, and what the peer serves as that descriptor from now on.
+  Mirror,          ///< Anywhere in an input: the controller is the built-in one, and makes a twin of each entity.
 };
 
 /// What the controller is asked to do.
@@ -53,6 +54,8 @@ enum class Request : std::uint8_t {
   Disconnect,
   GetState,
   FindLinkPartner,
+  ConnectTwin,
+  DisconnectTwin,
   Count,
 };
 

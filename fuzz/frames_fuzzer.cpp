@@ -15,6 +15,7 @@
 #include "kelvane/platform/immortal.h"
 #include "kelvane/platform/link/frame.h"
 #include "tests/support/hex.h"
+#include "tests/support/mirroring.h"
 #include "tests/support/scripted_entity.h"
 
 namespace kelvane::fuzz {
@@ -30,6 +31,7 @@ constexpr std::size_t kMessageTypeOffset = 15;
 constexpr std::size_t kLengthOffset = 16;
 constexpr std::size_t kControlDataOffset = 26;
 
+constexpr std::size_t kRingSize = 16'384;  // Quick to make, and soon wrapped.
 constexpr int kPatienceInSeconds = 600;
 
 class Entity final : public example::AudioEntity {
@@ -61,7 +63,22 @@ class Controller final : public AVBAVDECCController {
   std::uint64_t allocateControllerEntityID() override { return kControllerID; }
 };
 
+class Mirror final : public test::MirroringController {
+ public:
+  using MirroringController::MirroringController;
+
+ private:
+  std::uint64_t allocateControllerEntityID() override { return kControllerID; }
+  bool chronelRequired() const override { return false; }
+};
+
 struct Models {
+  Models() {
+    for (const auto& configuration : peer->configurations()) {
+      configuration->avbInterfaces().front()->setMacAddress(AVBMACAddress::fromInteger(kPeerAddress));
+    }
+  }
+
   const std::shared_ptr<AVB17221AEMEntity> entity = fullModel(kEntityID);
   const std::shared_ptr<AVB17221AEMEntity> peer = fullModel(kPeerID);
 };
@@ -88,9 +105,12 @@ Bytes answerTo(Bytes frame) {
 
 class Network {
  public:
-  explicit Network(const Models& models) : peer_(network_, models.peer) {
-    network_.addInterface({.name = "entity", .macAddress = kEntityAddress});
-    network_.addInterface({.name = "controller", .macAddress = kControllerAddress});
+  Network(const Models& models, bool mirrors)
+      : peer_(network_, models.peer),
+        controller_(mirrors ? std::shared_ptr<AVBAVDECCController>(Mirror::create<Mirror>())
+                            : Controller::create<Controller>()) {
+    network_.addInterface({.name = "entity", .macAddress = kEntityAddress, .controlRingSize = kRingSize});
+    network_.addInterface({.name = "controller", .macAddress = kControllerAddress, .controlRingSize = kRingSize});
     interface_ = AVBEthernetInterface::create("entity");
     entity_ = AVBVirtualEntity::create<Entity>(models.entity, interface_);
     controller_->startInterfaceMatching();
@@ -99,6 +119,8 @@ class Network {
     peer_.advertise();
     peer_.setMemory(0, Bytes(2 * AVBAVDECCEntity::kMaximumMemoryChunk));
     clock_.settle();
+
+    if (mirrors) return;
 
     // Enumerating takes several times as long as all this, so it is left to the inputs that ask for it.
     for (const auto& model : {models.entity, models.peer}) {
@@ -142,6 +164,8 @@ class Network {
         peer_.setDescriptor(get<0>(place), get<1>(place), get<2>(place), toBytes(descriptor));
         break;
       }
+      case FrameStep::Mirror:
+        break;
     }
     clock_.settle();
   }
@@ -246,8 +270,13 @@ class Network {
         return handle.disconnectInputStreamWithUniqueIndex(index, talkerID, reader.u16(), done);
       case Request::GetState:
         return handle.getInputStreamStateWithUniqueIndex(index, done);
-      default:
+      case Request::FindLinkPartner:
         handle.isDirectlyConnected();
+        return false;
+      default:
+        if (auto* pair = dynamic_cast<AVBBuiltInAVDECCEntity*>(&handle)) {
+          what == Request::ConnectTwin ? pair->connectAllStreams() : pair->disconnectAllStreams();
+        }
         return false;
     }
   }
@@ -259,7 +288,7 @@ class Network {
   test::ScriptedEntity peer_;
   std::shared_ptr<AVBInterface> interface_;
   std::shared_ptr<AVBVirtualEntity> entity_;
-  std::shared_ptr<AVBAVDECCController> controller_ = AVBAVDECCController::create<Controller>();
+  std::shared_ptr<AVBAVDECCController> controller_;
   const Queue client_{"client"};
   std::atomic<int> unfinished_ = 0;
 };
@@ -268,7 +297,7 @@ class Network {
 
 void run(const Input& input) {
   static const Immortal<Models> models;
-  Network network(*models);
+  Network network(*models, has(input, FrameStep::Mirror));
   for (const auto& [kind, bytes] : input) network.perform(FrameStep{kind}, bytes);
   network.checkHealth();
 }

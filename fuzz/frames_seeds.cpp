@@ -18,6 +18,7 @@ using test::hex;
 
 constexpr std::uint64_t kATDECCGroup = 0x91E0F0010000;
 constexpr std::uint16_t kUnsolicited = 0x8000;
+constexpr std::uint16_t kControllerRequest = 0x4000;
 
 Bytes frame(std::uint64_t destination, std::uint64_t source, const std::string& text, ByteView rest = {}) {
   Bytes bytes = hex(formatted("%012" PRIx64 " %012" PRIx64 " %s", destination, source, text.c_str()));
@@ -51,8 +52,8 @@ Step command(AEMCommandType type, ByteView payload, std::uint64_t controllerID =
   return aecp(AECPMessageType::AEMCommand, packed(payload, type), controllerID);
 }
 
-Step notification(AEMCommandType type, ByteView payload) {
-  const auto word = static_cast<std::uint16_t>(kUnsolicited | std::to_underlying(type));
+Step notification(AEMCommandType type, ByteView payload, std::uint16_t flags = kUnsolicited) {
+  const auto word = static_cast<std::uint16_t>(flags | std::to_underlying(type));
   return control(kControllerAddress, kPeerAddress, kAECP, std::to_underlying(AECPMessageType::AEMResponse),
                  packed(payload, kPeerID, kControllerID, std::uint16_t{1}, word));
 }
@@ -178,6 +179,19 @@ void addConnections(std::vector<Input>& inputs) {
   inputs.push_back({msrp(4, "05 02 0003", "2a", "0002"), vlan, wait(300), echo(0), wait(16'000)});
 }
 
+void addMirroring(std::vector<Input>& inputs) {
+  using enum AEMCommandType;
+  const Step mirror{FrameStep::Mirror, {}};
+  const auto asks = [](AEMCommandType type, const char* payload) {
+    return notification(type, hex(payload), kUnsolicited | kControllerRequest);
+  };
+  inputs.push_back({mirror, request(Request::ConnectTwin, true), wait(4000),
+                    asks(SetSamplingRate, "0002 0000 0000bb80"), asks(SetClockSource, "0024 0000 0001 0000"),
+                    asks(SetName, "00*8 41*64"), wait(4000), asks(SetConfiguration, "00*4"), wait(4000),
+                    asks(SetSamplingRate, "0002 0000 00017700"), wait(4000), request(Request::DisconnectTwin, true)});
+  inputs.push_back({mirror, request(Request::ConnectTwin, false), adp(0, kPeerID, 0), wait(4000), adp(1, kPeerID, 0)});
+}
+
 }  // namespace
 
 std::vector<Input> seeds() {
@@ -188,6 +202,7 @@ std::vector<Input> seeds() {
   addCommands(inputs);
   addRequests(inputs);
   addConnections(inputs);
+  addMirroring(inputs);
   return inputs;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <source_location>
 #include <vector>
@@ -21,6 +22,10 @@ struct Step {
 };
 
 using Input = std::vector<Step>;
+
+bool has(const Input& input, auto kind) {
+  return std::ranges::count(input, static_cast<std::uint8_t>(kind), &Step::kind) > 0;
+}
 
 // Each target defines these two.
 

@@ -199,19 +199,18 @@ std::vector<Input> seeds() {
 
 void run(const Input& input) {
   static const Immortal<Fixtures> fixtures;
-  const auto has = [&](Kind kind) { return std::ranges::count(input, std::to_underlying(kind), &Step::kind) > 0; };
   const auto forEach = [&](Kind kind, auto edit) {
     for (const Step& step : input) {
       if (Kind{step.kind} == kind) edit(step.bytes);
     }
   };
 
-  Plist plist = has(Kind::FullModel) ? fixtures->full : fixtures->small;
+  Plist plist = has(input, Kind::FullModel) ? fixtures->full : fixtures->small;
   forEach(Kind::PlistEdit, [&](ByteView step) { apply(plist, step); });
   auto model = std::make_shared<AVB17221AEMEntity>();
   if (!model->updateWithPlistEntry(plist)) return;
 
-  if (has(Kind::XMLEdit)) {
+  if (has(input, Kind::XMLEdit)) {
     XMLElement xml = model->xmlRepresentation();
     forEach(Kind::XMLEdit, [&](ByteView step) { apply(xml, step); });
     model = std::make_shared<AVB17221AEMEntity>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <map>
 #include <optional>
 
 #include "kelvane/model/core/child_field.h"
@@ -91,14 +92,13 @@ void checkMemoryObjects(const AVB17221AEMConfiguration& configuration, Validatio
 }
 
 void checkMemoryLayout(const AVB17221AEMConfiguration& configuration, ValidationLog& log) {
-  auto objects = configuration.memoryObjects().toVector();
-  std::ranges::stable_sort(objects, {}, &AVB17221AEMMemoryObject::startAddress);
+  std::multimap<std::uint64_t, std::shared_ptr<AVB17221AEMMemoryObject>> byStart;
+  for (const auto& object : configuration.memoryObjects()) byStart.emplace(object->startAddress(), object);
 
   std::uint16_t previous = 0;
   std::uint64_t end = 0;
   bool endless = false;  // The previous area runs past the last address, so whatever follows lies within it.
-  for (const auto& object : objects) {
-    const std::uint64_t start = object->startAddress();
+  for (const auto& [start, object] : byStart) {
     const MessageArguments arguments{object->descriptorIndex(), previous, configuration.descriptorIndex()};
     if (start < end || endless) {
       log.error("The memory space allocated to memory objects %hu and %hu in configuration %hu overlap.", arguments);
