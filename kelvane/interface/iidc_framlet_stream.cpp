@@ -6,6 +6,10 @@ namespace kelvane {
 
 using namespace abi::iidc_stream;
 
+AVBIIDCFramletStream::AVBIIDCFramletStream(Key key, std::string_view className, std::uint64_t streamID,
+                                           std::string interfaceName)
+    : KernelClient(key, streamInterfaceName(std::move(interfaceName))), className_(className), streamID_(streamID) {}
+
 Result<> AVBIIDCFramletStream::startStreaming() { return call(Selector::Start); }
 
 Result<> AVBIIDCFramletStream::stopStreaming() { return call(Selector::Stop); }

@@ -25,9 +25,8 @@ class AVBIIDCFramletStream : public KernelClient {
   static std::string_view KSClassName() { return {}; }
 
  protected:
-  /// `className` is the subclass's `KSClassName`. Throws `std::invalid_argument` without an interface name.
-  AVBIIDCFramletStream(Key key, std::string_view className, std::uint64_t streamID, std::string interfaceName)
-      : KernelClient(key, std::move(interfaceName)), className_(className), streamID_(streamID) {}
+  /// `className` is the subclass's `KSClassName`.
+  AVBIIDCFramletStream(Key key, std::string_view className, std::uint64_t streamID, std::string interfaceName);
 
  private:
   Plist matchingDictionary() const override;

@@ -21,8 +21,9 @@ class AVBMAAPMACAddressDelegate {
 /// A multicast address that MAAP has made unique on the network, for a stream's destination.
 ///
 /// It cannot be changed. All its copies, plain `AVBMACAddress` ones included, share the allocation and the properties
-/// below; the last of them gives the address back. Allocating blocks for about one and a half seconds, and gives
-/// nothing if the interface has no MAAP service or no address can be had.
+/// below; the last of them gives the address back. Allocating blocks for about one and a half seconds, counted
+/// afresh when another station contests the address, and gives nothing if the interface has no MAAP service or no
+/// address can be had.
 class AVBMAAPMACAddress : public AVBMACAddress {
  public:
   /// `suggestedMAC` if that is a free MAAP address, and otherwise a random one.

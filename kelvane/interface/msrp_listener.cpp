@@ -15,6 +15,27 @@ std::shared_ptr<AVBMSRPListener> AVBMSRPListener::create(std::string interfaceNa
   return make<AVBMSRPListener>(std::move(interfaceName));
 }
 
+bool AVBMSRPListener::registerStreamID(std::uint64_t streamID, AVBMSRPSink sink) {
+  return sinksQueue_.sync([&] {
+    // Declaring has the talker reported again, which would never end for a client that registers whatever it hears of.
+    const auto found = sinks_.find(streamID);
+    if (found != sinks_.end() && found->second.contains(sink)) return !service().isTerminated();
+    if (!declare({streamID})) return false;
+    sinks_[streamID].insert(sink);
+    return true;
+  });
+}
+
+bool AVBMSRPListener::deregisterStreamID(std::uint64_t streamID, AVBMSRPSink sink) {
+  return sinksQueue_.sync([&] {
+    std::set<AVBMSRPSink>& sinks = sinks_[streamID];
+    const bool wasRegistered = sinks.erase(sink) > 0;
+    if (!sinks.empty()) return wasRegistered;
+    sinks_.erase(streamID);
+    return withdraw(streamID);
+  });
+}
+
 Plist AVBMSRPListener::ksregMatchingDictionaryForInterfaceName(std::string_view name) {
   return abi::interfaceServiceMatching(KSClassName(), name);
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -31,6 +34,14 @@ class AVBMSRPListenerClient {
   virtual void didDeregisterListenerStreamID(std::uint64_t /*streamID*/) {}
 };
 
+/// One of those who listen on an interface: any object's address, and which of that object's sinks is meant.
+struct AVBMSRPSink {
+  const void* owner = nullptr;
+  std::uint16_t uniqueID = 0;
+
+  auto operator<=>(const AVBMSRPSink&) const = default;
+};
+
 /// Asks for streams on an interface, and reports the listener declarations of its peers.
 class AVBMSRPListener final : public MRPWithClients<AVBMSRPListenerClient> {
  public:
@@ -41,10 +52,11 @@ class AVBMSRPListener final : public MRPWithClients<AVBMSRPListenerClient> {
   AVBMSRPListener(Key key, const std::shared_ptr<AVBInterface>& interface) : MRPWithClients(key, interface) {}
   AVBMSRPListener(Key key, std::string interfaceName) : MRPWithClients(key, std::move(interfaceName)) {}
 
-  /// Declares Ready while a peer advertises the stream, and Asking Failed otherwise.
-  bool registerStreamID(std::uint64_t streamID) { return declare({streamID}); }
-  /// False unless this object has registered it.
-  bool deregisterStreamID(std::uint64_t streamID) { return withdraw(streamID); }
+  /// Declares Ready while a peer advertises the stream, and Asking Failed otherwise. All the sinks of a stream share
+  /// one declaration, which lasts until the last of them has deregistered.
+  bool registerStreamID(std::uint64_t streamID, AVBMSRPSink sink = {});
+  /// False unless `sink` has registered it with this object.
+  bool deregisterStreamID(std::uint64_t streamID, AVBMSRPSink sink = {});
 
   static std::string_view KSClassName() { return abi::mrp::kListenerClass; }
   static Plist ksregMatchingDictionaryForInterfaceName(std::string_view name);
@@ -56,6 +68,10 @@ class AVBMSRPListener final : public MRPWithClients<AVBMSRPListenerClient> {
   void didRegister(const CallbackWords& words) override;
   void didDeregister(const CallbackWords& words) override;
   void serviceTerminated() override;
+
+  // Guards `sinks_`, and keeps the calls to the driver in the order of its changes.
+  const Queue sinksQueue_{"kelvane.msrp.sinks"};
+  std::map<std::uint64_t, std::set<AVBMSRPSink>> sinks_;  // By stream ID.
 };
 
 }  // namespace kelvane

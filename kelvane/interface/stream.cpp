@@ -24,6 +24,8 @@ Text describeStream(const ServiceHandle& service, std::string_view indent) {
 
 }  // namespace
 
+std::string streamInterfaceName(std::string name) { return name.empty() ? orNull(std::nullopt) : std::move(name); }
+
 Plist streamMatchingDictionary(std::string_view className, std::uint64_t streamID, Plist parent) {
   Plist properties;
   properties.set(kProcessIDKey, host::processID());
@@ -32,7 +34,7 @@ Plist streamMatchingDictionary(std::string_view className, std::uint64_t streamI
 }
 
 AVBStream::AVBStream(Key key, std::string_view className, std::uint64_t streamID, std::string interfaceName)
-    : KernelClient(key, std::move(interfaceName)), className_(className), streamID_(streamID) {}
+    : KernelClient(key, streamInterfaceName(std::move(interfaceName))), className_(className), streamID_(streamID) {}
 
 std::uint32_t AVBStream::numberOfPackets() const { return property(kNumberOfPacketsKey).numberOr<std::uint32_t>(); }
 

@@ -42,7 +42,8 @@ class AVBStream : public KernelClient {
 
   /// Replaces the callback. Its arguments are indexed by `abi::stream::CallbackArgument`. It must not own this object.
   [[nodiscard]] Result<> registerAsyncCallback(AsyncCallback callback);
-  /// No call begins afterwards, though one may still be running.
+  /// No call begins afterwards. One may still be running, and an input stream that has not been stopped no longer
+  /// keeps that call's packets for it; nor does it for a callback that has been replaced.
   [[nodiscard]] Result<> deregisterAsyncCallback();
 
   [[nodiscard]] Result<> startStreaming();
@@ -55,7 +56,7 @@ class AVBStream : public KernelClient {
   static std::string diagnosticDescriptionForService(const ServiceHandle& service, std::string_view indent);
 
  protected:
-  /// `className` is the subclass's `KSClassName`. Throws `std::invalid_argument` without an interface name.
+  /// `className` is the subclass's `KSClassName`.
   AVBStream(Key key, std::string_view className, std::uint64_t streamID, std::string interfaceName);
 
   void shutDown() override;
@@ -135,6 +136,9 @@ class AVBOutputStream : public AVBStream {
   std::atomic<std::uint16_t> vlanID_;
   std::atomic<std::uint8_t> priorityCodePoint_;
 };
+
+/// What stands for a stream's interface name, which plays no part in finding the stream and so may be missing.
+std::string streamInterfaceName(std::string name);
 
 /// Matches this process's stream of that class and ID, below a service that matches `parent` if that is given.
 Plist streamMatchingDictionary(std::string_view className, std::uint64_t streamID, Plist parent = {});

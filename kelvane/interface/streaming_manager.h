@@ -55,6 +55,8 @@ class AVBInterfaceStreamingManager final : public KernelClient {
                                                            std::uint32_t numberOfPackets, std::uint32_t headerSize,
                                                            std::uint32_t payloadSize, std::uint64_t streamBandwidth);
 
+  /// Such a stream takes its ID but receives nothing, since no class hands surfaces to a client. A user-space input
+  /// stream receives the same PDUs.
   [[nodiscard]] Result<> createIIDCFramletInputStreamWithID(std::uint64_t streamID, std::uint16_t vlanID,
                                                             std::uint8_t priorityCodePoint,
                                                             const std::optional<AVBMACAddress>& destinationMAC,

@@ -19,6 +19,9 @@ std::shared_ptr<Service> serviceFor(const AVBVirtualStream& stream, ServiceGette
   return entity ? serviceOf(*entity, getter) : nullptr;
 }
 
+// Not the stream's own address: a stream that has been removed and made anew is still the same sink.
+AVBMSRPSink sinkOf(const AVBVirtualStream& stream) { return {stream.virtualEntity().get(), stream.uniqueID()}; }
+
 }  // namespace
 
 std::uint64_t AVBVirtualStream::maximumBandwidth() const {
@@ -47,12 +50,12 @@ bool AVBVirtualStream::deregisterMSRPTalker() {
 
 bool AVBVirtualStream::registerMSRPListener() {
   const auto service = serviceFor(*this, &AVBInterface::msrpListener);
-  return service && service->registerStreamID(streamID());
+  return service && service->registerStreamID(streamID(), sinkOf(*this));
 }
 
 bool AVBVirtualStream::deregisterMSRPListener() {
   const auto service = serviceFor(*this, &AVBInterface::msrpListener);
-  return service && service->deregisterStreamID(streamID());
+  return service && service->deregisterStreamID(streamID(), sinkOf(*this));
 }
 
 Plist AVBVirtualStream::debugInfoDictionary() const {

@@ -237,6 +237,9 @@ TEST_F(MRP, UnrollsVectorsAndReportsAFailureInPlaceOfTheAdvertisement) {
   inject(kMVRPFromBridge +
          "00 07 01 0001 09 00 0000  01 02 0003 0064 3d");  // An unknown type; JoinIn, Mt, JoinIn; no end.
   EXPECT_THAT(vlans->take(), ElementsAre("+vlan 100", "+vlan 102"));
+
+  inject(kMVRPFromBridge + "00 01 02 0002 0000 2a 0003 0ffe 2b 0000 0000");  // Vectors that overhang the VLAN IDs.
+  EXPECT_THAT(vlans->take(), ElementsAre("+vlan 1", "+vlan 4094"));
 }
 
 TEST_F(MRP, MalformedFramesChangeNothing) {
@@ -314,6 +317,20 @@ TEST_F(MRP, TheDomainFollowsTheBridge) {
 
   clock_.advance(17s);
   EXPECT_EQ(parameters(6), std::pair(3, 2));
+}
+
+TEST_F(MRP, ProcessesOnOneInterfaceDoNotKeepEachOtherInAFormerDomain) {
+  const auto domain = a_->msrpDomain();
+  const std::string vlan7 = "00 04 04 0009 0001 06030007 24 0000 0000";
+  inject(kMSRPFromBridge + vlan7);
+  ASSERT_EQ(domain->vlanIDForTrafficClass(6), 7);
+
+  // The bridge has stopped declaring it, but another process of this host, which followed the bridge too, goes on.
+  for (int round = 0; round < 34; ++round) {
+    inject(kMSRPFromA + vlan7);
+    clock_.advance(500ms);
+  }
+  EXPECT_EQ(domain->vlanIDForTrafficClass(6), 2);
 }
 
 TEST_F(MRP, RefusesWhatCannotBeDeclared) {

@@ -243,6 +243,16 @@ TEST_F(Streams, OpeningNeedsThisProcesssStreamAndAllItsMemory) {
   EXPECT_FALSE(open());
 }
 
+TEST_F(Streams, OpeningNeedsNoInterfaceName) {
+  ASSERT_TRUE(manager_->createUserSpaceOutputStreamWithID(1, 2, 3, kStreamAddress, 4, 12, 4, 0));
+  ASSERT_TRUE(manager_->createIIDCFramletOutputStreamWithID(2, 2, 3, kStreamAddress, 30, 1000, 400, 0));
+  const auto output = AVBOutputStream::create(1, kStreamAddress, 2, 3, "");
+  ASSERT_TRUE(output);
+  EXPECT_EQ(output->notificationsQueue().label(), "varnuco.Kelvane.AVBOutputStream.0x0000000000000001.(null)");
+  EXPECT_FALSE(output->sourceMAC());
+  EXPECT_TRUE(AVBIIDCFramletOutputStream::create(2, ""));
+}
+
 TEST_F(Streams, ADestroyedStreamKeepsItsMemoryButDoesNothing) {
   const auto output = openOutput();
   const auto input = openInput();

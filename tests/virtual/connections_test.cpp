@@ -163,6 +163,41 @@ TEST_F(Connections, TwoListenersShareOneReservationAndOneAddress) {
   EXPECT_EQ(command({kConnectTX, kTalker, kStranger}, 0s).destination, first.destination);
 }
 
+TEST_F(Connections, SinksOfOneStreamOnOneInterfaceComeAndGoIndependently) {
+  const auto second = publish(model(kSecondListener), far_);
+  const auto source = talker_->outputStreamForUniqueID(0);
+  command({kConnectRX, kTalker, kListener});
+  command({kConnectRX, kTalker, kSecondListener});
+  EXPECT_TRUE(second->inputStreamForUniqueID(0)->receivedTalkerAttribute());
+
+  command({kDisconnectRX, kTalker, kListener});
+  EXPECT_TRUE(source->listenerReady());
+
+  // Unpublishing withdraws for every sink, even for one that has already let go of the stream whose ID it keeps.
+  command({kConnectRX, kTalker, kListener});
+  listener_->unpublishEntity();
+  ASSERT_TRUE(listener_->publishEntity());
+  listener_->unpublishEntity();
+  EXPECT_THAT(declared(far_->msrpListener()), ElementsAre(0x5100));
+
+  // Connecting twice is connecting once.
+  command({kConnectRX, kTalker, kSecondListener});
+  command({kDisconnectRX, kTalker, kSecondListener});
+  EXPECT_THAT(declared(far_->msrpListener()), IsEmpty());
+}
+
+TEST_F(Connections, AnAddressContestedAtTheLastMomentIsReplacedWithinTheListenersSecondTry) {
+  transmit({kConnectRX, kTalker, kListener});
+  clock_.advance(1499ms);
+  tap_->send(hex("91e0f000ff00 0200000000ff 22f0 fe03 0810 00*8 91e0f0000000 fe00 00*8"));
+  clock_.advance(1s);
+  EXPECT_THAT(seen(kConnectRX + 1), IsEmpty());
+  clock_.advance(1s);
+  const PDU answer = only(kConnectRX + 1);
+  EXPECT_EQ(std::pair(answer.status, int{answer.count}), std::pair(0, 1));
+  EXPECT_EQ(answer.destination, talker_->outputStreamForUniqueID(0)->destinationMAC()->toInteger());
+}
+
 TEST_F(Connections, RefusalsComeInOrderAndChangeNothing) {
   talker_->localAcquireEntityWithControllerEntityID(kB, std::nullopt);
   for (const auto& [type, stranger, owner] : {std::tuple(kConnectTX, 16, 2),

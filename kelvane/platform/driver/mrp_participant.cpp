@@ -82,8 +82,6 @@ std::optional<Event> pendingEvent(const Participant::Record& record, bool withLe
   }
 }
 
-bool isDeclaration(Event event) { return event == Event::New || event == Event::JoinIn || event == Event::JoinEmpty; }
-
 bool isIdle(const std::pair<const Participant::Key, Participant::Record>& entry) {
   return entry.second.applicant == VO && !entry.second.isRegistered();
 }
@@ -134,20 +132,17 @@ void Participant::apply(Record& record, Input input) {
   if (pendingEvent(record, false)) requestTransmission();
 }
 
-void Participant::receive(ByteView payload) {
-  const std::optional<Pdu> pdu = decode(application_, payload);
-  if (!pdu) return;
-
-  if (!pdu->leaveAll.empty()) {
+void Participant::receive(const Pdu& pdu) {
+  if (!pdu.leaveAll.empty()) {
     for (auto& [key, record] : records_) {
-      if (pdu->leaveAll.contains(key.type)) receiveLeave(record);
+      if (pdu.leaveAll.contains(key.type)) receiveLeave(record);
     }
   }
   // A peer's leave-all stands in for ours only if it leaves no type out.
-  if (pdu->leaveAll.size() == application_.types.size()) restartLeaveAllTimer();
+  if (pdu.leaveAll.size() == application_.types.size()) restartLeaveAllTimer();
 
   std::vector<Change> changes;
-  for (const Pdu::Item& item : pdu->items) receive(item, changes);
+  for (const Pdu::Item& item : pdu.items) receive(item, changes);
   report(changes);
 }
 

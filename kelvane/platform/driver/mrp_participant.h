@@ -62,8 +62,8 @@ class Participant {
   void declare(const Attribute& attribute);
   void withdraw(Key key);
 
-  /// Takes the payload of a frame from a peer. A malformed one changes nothing.
-  void receive(ByteView payload);
+  /// Takes a peer's data unit.
+  void receive(const Pdu& pdu);
 
   Key keyOf(const Attribute& attribute) const;
   const std::map<Key, Record>& records() const { return records_; }

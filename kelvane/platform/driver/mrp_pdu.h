@@ -17,6 +17,10 @@ namespace kelvane::driver::mrp {
 /// What a data unit says about one attribute value.
 enum class Event : std::uint8_t { New, JoinIn, In, JoinEmpty, Empty, Leave };
 
+constexpr bool isDeclaration(Event event) {
+  return event == Event::New || event == Event::JoinIn || event == Event::JoinEmpty;
+}
+
 /// How an application encodes one kind of attribute.
 struct AttributeType {
   /// A number inside the value that grows by one from each value of a vector to the next.

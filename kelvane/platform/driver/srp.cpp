@@ -44,13 +44,18 @@ Port::Port(const Application& application, const std::shared_ptr<Adapter>& adapt
                 {.destination = application.groupAddress, .etherType = application.etherType, .payload = payload});
           },
           [this](const Attribute& attribute, bool registered) { indicate(attribute, registered); }),
+      application_(application),
+      adapter_(adapter),
       subscription_(adapter->subscribe({.etherType = application.etherType, .group = application.groupAddress},
-                                       [this, &application](const Frame& frame) {
-                                         if (frame.destination == application.groupAddress) receive(frame);
-                                       })) {}
+                                       [this](const Frame& frame) { receive(frame); })) {}
 
 void Port::receive(const Frame& frame) {
-  if (std::ranges::none_of(observers_, &Observer::isCongested)) participant_.receive(frame.payload);
+  if (frame.destination != application_.groupAddress || std::ranges::any_of(observers_, &Observer::isCongested)) return;
+  std::optional<Pdu> pdu = decode(application_, frame.payload);
+  if (!pdu) return;
+  const bool fromThisHost = frame.source == adapter_->macAddress();
+  std::erase_if(pdu->items, [&](const Pdu::Item& item) { return ignores(item, fromThisHost); });
+  participant_.receive(*pdu);
 }
 
 void Port::indicate(const Attribute& attribute, bool registered) {
@@ -67,6 +72,10 @@ void MVRPPort::leave(std::uint16_t vlanID) {
   if (--members_.at(vlanID) > 0) return;
   members_.erase(vlanID);
   participant_.withdraw({VLAN::kType, vlanID});
+}
+
+bool MVRPPort::ignores(const Pdu::Item& item, bool /*fromThisHost*/) const {
+  return !isVLANID(VLAN::of(item.attribute).vlanID);
 }
 
 std::shared_ptr<MSRPPort> MSRPPort::of(const std::shared_ptr<Adapter>& adapter) { return portOf<MSRPPort>(adapter); }
@@ -90,9 +99,9 @@ void MSRPPort::withdrawTalker(std::uint64_t streamID) {
 }
 
 void MSRPPort::declareListener(std::uint64_t streamID) {
-  if (!listeners_.insert(streamID).second) return;
+  listeners_.insert(streamID);
   updateListener(streamID);
-  // A talker is usually registered before its listener has learnt the stream's ID, and so went unnoticed.
+  // A talker is usually registered before a sink, first or not, has learnt the stream's ID, and so went unnoticed.
   for (const std::uint8_t type : {Talker::kAdvertiseType, Talker::kFailedType}) {
     if (const Attribute* talker = participant_.registered({type, streamID})) Port::indicate(*talker, true);
   }
@@ -102,6 +111,11 @@ void MSRPPort::withdrawListener(std::uint64_t streamID) {
   listeners_.erase(streamID);
   participant_.withdraw({Listener::kType, streamID});
   setVLAN({Listener::kType, streamID}, kNoVLAN);
+}
+
+// Each process on an interface repeats the bridge's domain. If they believed one another, they would never leave it.
+bool MSRPPort::ignores(const Pdu::Item& item, bool fromThisHost) const {
+  return fromThisHost && item.attribute.type == Domain::kType && isDeclaration(item.event);
 }
 
 void MSRPPort::indicate(const Attribute& attribute, bool registered) {

@@ -41,6 +41,9 @@ class Port {
  protected:
   Port(const Application& application, const std::shared_ptr<Adapter>& adapter);
 
+  /// Whether a received item is passed over. `fromThisHost` if another process on the same interface sent it.
+  virtual bool ignores(const Pdu::Item& item, bool fromThisHost) const = 0;
+
   /// Tells the observers.
   virtual void indicate(const Attribute& attribute, bool registered);
 
@@ -49,6 +52,8 @@ class Port {
  private:
   void receive(const Frame& frame);
 
+  const Application& application_;
+  const std::shared_ptr<Adapter> adapter_;
   Adapter::Subscription subscription_;
   std::vector<Observer*> observers_;
 };
@@ -66,6 +71,8 @@ class MVRPPort final : public Port {
   void leave(std::uint16_t vlanID);
 
  private:
+  bool ignores(const Pdu::Item& item, bool fromThisHost) const override;
+
   std::map<std::uint16_t, std::size_t> members_;
 };
 
@@ -91,6 +98,7 @@ class MSRPPort final : public Port {
   const Domain& domain(std::uint8_t trafficClass) const { return domains_.at(trafficClass); }
 
  private:
+  bool ignores(const Pdu::Item& item, bool fromThisHost) const override;
   void indicate(const Attribute& attribute, bool registered) override;
   void updateListener(std::uint64_t streamID);
   void updateDomains();
