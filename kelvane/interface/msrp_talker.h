@@ -76,8 +76,7 @@ class AVBMSRPTalkerClient {
  public:
   virtual ~AVBMSRPTalkerClient() = default;
 
-  /// A declaration is new or has changed. It is also repeated whenever a listener on this interface registers the
-  /// stream.
+  /// A declaration is new or has changed. It is also repeated when a sink on this interface begins to listen to it.
   virtual void didRegisterTalkerAttribute(const AVBMSRPTalkerAttribute& attribute,
                                           const std::shared_ptr<AVBMSRPTalker>& talker) = 0;
   virtual void didDeregisterTalkerStreamID(std::uint64_t streamID, const std::shared_ptr<AVBMSRPTalker>& talker) = 0;

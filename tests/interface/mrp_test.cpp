@@ -152,6 +152,24 @@ TEST_F(MRP, ALateListenerIsToldOfItsTalkerAndBothJoinTheVLAN) {
   EXPECT_THAT(vlansAtB->take(), ElementsAre("-vlan 2"));
 }
 
+TEST_F(MRP, AClientMayListenToWhateverItHearsOf) {
+  struct Follower final : AVBMSRPTalkerClient {
+    void didRegisterTalkerAttribute(const AVBMSRPTalkerAttribute& attribute,
+                                    const std::shared_ptr<AVBMSRPTalker>& talker) override {
+      if (++reports < 10) talker->interface()->msrpListener()->registerStreamID(attribute.streamID());
+    }
+    void didDeregisterTalkerStreamID(std::uint64_t, const std::shared_ptr<AVBMSRPTalker>&) override {}
+    int reports = 0;
+  };
+  const auto follower = std::make_shared<Follower>();
+  b_->msrpTalker()->addClient(follower);
+  const auto atTalker = recordMSRP(a_);
+  ASSERT_TRUE(advertise(*a_->msrpTalker()));
+  clock_.advance(1s);
+  EXPECT_THAT(atTalker->take(), ElementsAre("+listener 0200001234560001 type 2"));
+  EXPECT_EQ(follower->reports, 2);
+}
+
 TEST_F(MRP, APeerThatFallsSilentIsDeregisteredAndOneThatGoesSaysSo) {
   const auto atListener = recordMSRP(b_);
   ASSERT_TRUE(advertise(*a_->msrpTalker()));
