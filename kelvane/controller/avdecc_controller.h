@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -28,7 +29,8 @@ namespace kelvane {
 ///
 /// To follow entities as they come, change and go, subclass it and replace the hooks below and those of
 /// `UnsolicitedResponses`. They all run on the entity-table queue, so while one blocks the controller hears no news.
-/// Every operation may be called from any thread, and from a hook.
+/// Every operation may be called from any thread, and all but `interfaceWithName` from a hook: that waits for a queue
+/// which, when an interface goes, waits for the hooks.
 class AVBAVDECCController : public AVBCentralManager,
                             public UnsolicitedResponses,
                             public AVB17221EntityDiscoveryDelegate,
@@ -91,7 +93,7 @@ class AVBAVDECCController : public AVBCentralManager,
   /// Answers CONTROLLER_AVAILABLE, and nothing else.
   bool AECPDidReceiveCommand(const AVB17221AECPMessage& command,
                              const std::shared_ptr<AVB17221AECPInterface>& service) override;
-  /// Has an unsolicited response dispatched. Always false.
+  /// Has an unsolicited response dispatched, unless 16,384 are waiting already. Always false.
   bool AECPDidReceiveResponse(const AVB17221AECPMessage& response,
                               const std::shared_ptr<AVB17221AECPInterface>& service) override;
 
@@ -139,6 +141,7 @@ class AVBAVDECCController : public AVBCentralManager,
   bool shuttingDown_ = false;
 
   std::atomic<bool> allocatedControllerEntityID_ = false;
+  std::atomic<std::size_t> waitingNotifications_ = 0;
 
   // Guarded by the entity-table queue.
   EntityTable entities_;

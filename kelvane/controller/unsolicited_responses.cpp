@@ -177,9 +177,9 @@ bool UnsolicitedResponses::handleSetControlUnsolicitedResponse(const Response& r
 
 bool UnsolicitedResponses::handleGetControlUnsolicitedResponse(const Response& response, const Handle& entity) {
   const auto payload = decodeControl(response);
-  if (payload)
-    didChangeEntityControlWithIndex(entity, payload->target.index, payload->values, response.targetEntityID());
-  return payload.has_value();
+  if (!payload) return false;
+  didChangeEntityControlWithIndex(entity, payload->target.index, payload->values, response.targetEntityID());
+  return true;
 }
 
 // The hooks

@@ -164,6 +164,21 @@ TEST_F(UnsolicitedResponsesTest, FollowsTheEntitysOwner) {
   EXPECT_EQ(entity_->acquiredControllerEntityID(), controller_->controllerEntityID());
 }
 
+TEST_F(UnsolicitedResponsesTest, AFloodDoesNotPileUpBehindAHookThatBlocks) {
+  auto identify = ScriptedEntity::AEM::commandMessage();
+  identify.setMessageType(AECPMessageType::AEMResponse);
+  identify.setUnsolicited(true);
+  identify.setCommandType(AEMCommandType::IdentifyNotification);
+  identify.setTargetEntityID(kEntityID);
+  controller_->entityAccessQueue().sync([&] {
+    for (int sent = 0; sent < 20'000; ++sent) controller_->AECPDidReceiveResponse(identify, nullptr);
+  });
+  EXPECT_EQ(settledEvents().size(), 16'384);
+
+  controller_->AECPDidReceiveResponse(identify, nullptr);
+  EXPECT_THAT(settledEvents(), ElementsAre("identify"));
+}
+
 TEST_F(UnsolicitedResponsesTest, OtherCommandsOfTheStandardGoToReplaceableHandlers) {
   for (const std::uint16_t type : {38, 73, 74, 75}) notify({type, ""});
   EXPECT_THAT(events_.take(), ElementsAre("identify", "unexpected 74"));

@@ -1,5 +1,6 @@
 #include "kelvane/model/core/configuration.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -24,6 +25,9 @@ std::shared_ptr<AVB17221AEMModelObject> withData(std::shared_ptr<AVB17221AEMMode
 OptionalString identifierOf(const std::shared_ptr<AVB17221AEMLocale>& locale) {
   return locale ? locale->localeIdentifier() : std::nullopt;
 }
+
+// Every name of a model is resolved through a choice among its locales, of which a peer can claim 65,535.
+constexpr std::size_t kMostLocalesConsidered = 64;
 
 constexpr ChildOptions kGroup{.groups = Groups::Accumulate, .required = Required::Always};
 constexpr ChildOptions kMemoryObjects{.groups = Groups::Accumulate,
@@ -147,8 +151,9 @@ std::shared_ptr<AVB17221AEMLocale> AVB17221AEMConfiguration::bestLocalization() 
 
 std::shared_ptr<AVB17221AEMLocale> AVB17221AEMConfiguration::bestLocalizationForLanguages(
     std::span<const std::string> languages) const {
-  const auto locales = localizations();
-  if (locales.size() < 2) return locales.valueAt(0);
+  const auto all = localizations();
+  if (all.size() < 2) return all.valueAt(0);
+  const auto locales = std::span(all).first(std::min(all.size(), kMostLocalesConsidered));
 
   std::vector<std::string> identifiers;
   for (const auto& locale : locales) {

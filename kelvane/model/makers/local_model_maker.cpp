@@ -12,6 +12,7 @@ namespace kelvane {
 namespace {
 
 constexpr const char* kDefaultTag = "QLM";
+constexpr std::size_t kMaximumClockDomainEntries = 262'144;
 
 Observed<OptionalString>& modelNameTag() {
   static const Immortal<Observed<OptionalString>> tag;
@@ -49,6 +50,7 @@ LocalModel AVB17221AEMLocalModelMaker::localEntityModelForEntityModel(
 LocalModel AVB17221AEMLocalModelMaker::buildLocalEntityModelForEntityModel(
     const std::shared_ptr<AVB17221AEMEntity>& remote, AVBInterface& interface,
     const std::optional<AVBMACAddress>& remoteMACAddress) {
+  descriptorCounts_.clear();
   OldNewMappings links;
   const auto local = entity();
   links.add(remote, local);
@@ -72,8 +74,7 @@ LocalModel AVB17221AEMLocalModelMaker::buildLocalEntityModelForEntityModel(
   local->setConfigurations(configurations);
 
   const auto passOver = [&](const Configuration& configuration, const ModelMappings& mappings) {
-    return Reconciliation{*configuration, links.originalOf(*configuration)->descriptorIndex(), *remote, mappings,
-                          links};
+    return Reconciliation{*configuration, links.originalOf(*configuration)->descriptorIndex(), mappings, links};
   };
   local->renumber();
   const ModelMappings working = links.localToRemoteMappings();
@@ -82,9 +83,10 @@ LocalModel AVB17221AEMLocalModelMaker::buildLocalEntityModelForEntityModel(
   // What was dropped has left gaps, and the clock domains need the indexes that their sources end up with.
   local->renumber();
   ModelMappings mappings = links.localToRemoteMappings();
+  std::size_t room = kMaximumClockDomainEntries;
   for (const auto& configuration : configurations) {
     for (const auto& domain : configuration->clockDomains()) {
-      processClockDomain(*domain, passOver(configuration, mappings));
+      processClockDomain(*domain, passOver(configuration, mappings), room);
     }
   }
   return {local, std::move(mappings)};
@@ -94,7 +96,7 @@ LocalModel AVB17221AEMLocalModelMaker::buildLocalEntityModelForEntityModel(
 AVB17221AEMLocalModelMaker::Configuration AVB17221AEMLocalModelMaker::configurationFor(
     const Configuration& remote, const std::shared_ptr<AVB17221AEMAVBInterface>& facing,
     const AVB17221AEMEntity& entity, AVBInterface& interface, OldNewMappings& links) {
-  descriptorCounts_.clear();
+  std::erase_if(descriptorCounts_, [](const auto& count) { return count.first != DescriptorType::ClockSource; });
   mergedInputClusters_ = mergedOutputClusters_ = 0;
   resetLocalizedStrings();
   addVendorAndModelToStrings();
@@ -112,10 +114,14 @@ AVB17221AEMLocalModelMaker::Configuration AVB17221AEMLocalModelMaker::configurat
   return local;
 }
 
+bool AVB17221AEMLocalModelMaker::hasIndexLeft(DescriptorType type) const {
+  const auto count = descriptorCounts_.find(type);
+  return count == descriptorCounts_.end() || count->second < std::numeric_limits<std::uint16_t>::max();
+}
+
 bool AVB17221AEMLocalModelMaker::claimIndex(DescriptorType type) {
-  std::uint16_t& count = descriptorCounts_[type];
-  if (count == std::numeric_limits<std::uint16_t>::max()) return false;
-  ++count;
+  if (!hasIndexLeft(type)) return false;
+  ++descriptorCounts_[type];
   return true;
 }
 

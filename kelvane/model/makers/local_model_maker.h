@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,9 @@ struct LocalModel {
 /// a stream without a supported format or a port without static mappings, is left out with a line in the log.
 ///
 ///     auto [twin, mappings] = AVB17221AEMLocalModelMaker::localEntityModelForEntityModel(remote, *interface, address);
+///
+/// Clocks multiply, each remote one by the streams that carry it, so a twin stops at 65,535 clock sources in all and
+/// at 262,144 entries in all its clock domains.
 ///
 /// It works on the caller's thread, and the remote model must keep its shape meanwhile.
 class AVB17221AEMLocalModelMaker : public AVB17221AEMModelMaker {
@@ -79,7 +83,6 @@ class AVB17221AEMLocalModelMaker : public AVB17221AEMModelMaker {
   struct Reconciliation {
     AVB17221AEMConfiguration& configuration;
     std::uint16_t remoteConfigurationIndex;
-    AVB17221AEMEntity& remoteEntity;
     const ModelMappings& mappings;  ///< Of the twin as it is numbered now.
     OldNewMappings& links;
   };
@@ -96,7 +99,8 @@ class AVB17221AEMLocalModelMaker : public AVB17221AEMModelMaker {
   template <class Remote, class Listed, class Make>
   ObjectList<Listed> twinsOf(const ObjectList<Listed>& originals, DescriptorType type, const Object& parent, Make make);
 
-  /// False once the configuration has as many descriptors of `type` as it can number.
+  /// Both are false once the configuration has as many descriptors of `type` as it can number.
+  bool hasIndexLeft(DescriptorType type) const;
   bool claimIndex(DescriptorType type);
 
   void nameAfter(AVB17221AEMNamedModelObject& twin, const AVB17221AEMNamedModelObject& remote);
@@ -124,10 +128,11 @@ class AVB17221AEMLocalModelMaker : public AVB17221AEMModelMaker {
 
   void reconcile(const Reconciliation& pass) const;
   static void chooseCurrentFormats(const AVB17221AEMConfiguration& configuration);
-  void processClockDomain(AVB17221AEMClockDomain& domain, const Reconciliation& pass) const;
+  /// Lists at most `room` clock sources, and takes them off it.
+  void processClockDomain(AVB17221AEMClockDomain& domain, const Reconciliation& pass, std::size_t& room) const;
 
   // Of the configuration that is being built.
-  NextIndexes descriptorCounts_;
+  NextIndexes descriptorCounts_;  // But clock sources count through the whole twin.
   std::uint16_t mergedInputClusters_ = 0;
   std::uint16_t mergedOutputClusters_ = 0;
 };

@@ -1,5 +1,6 @@
 // The local model maker's second pass: from the remote model's indexes to the twin's.
 
+#include <algorithm>
 #include <concepts>
 #include <optional>
 #include <set>
@@ -20,11 +21,16 @@ namespace {
 
 using Place = ModelMappings::Place;
 
-/// "(first, second)"
+// The peer chooses how long a list is, and how often it is reported.
+constexpr std::size_t kMostListed = 8;
+
+/// "(first, second)", or "(first, second, ...)" if there are too many.
 std::string listed(const auto& elements, auto describe) {
   std::string text;
-  for (const auto& element : elements) text += (text.empty() ? "" : ", ") + std::invoke(describe, element);
-  return '(' + text + ')';
+  for (const auto& element : std::span(elements).first(std::min(elements.size(), kMostListed))) {
+    text += (text.empty() ? "" : ", ") + std::invoke(describe, element);
+  }
+  return '(' + text + (elements.size() > kMostListed ? ", ...)" : ")");
 }
 
 /// What a table holds for one place. It resolves if that is exactly one counterpart.
@@ -129,12 +135,11 @@ class UnitTranslator : private Translator {
     return false;
   }
 
-  std::shared_ptr<Port> counterpartOf(const Port& port, Direction direction) const {
+  std::shared_ptr<const Port> counterpartOf(const Port& port, Direction direction) const {
     const Place place = Place::of(port);
     const Lookup remote{place, pass().mappings.remoteFor(place)};
-    const DescriptorType type = direction.opposite().portType();
-    if (const auto index = remote.indexIfOfType(type)) {
-      return pass().remoteEntity.template objectOfType<Port>(type, *index, pass().remoteConfigurationIndex);
+    if (remote.indexIfOfType(direction.opposite().portType())) {
+      return std::dynamic_pointer_cast<const Port>(pass().links.originalOf(port));
     }
     if (remote.resolves()) return nullptr;
     if (kIsAudio) logDefault("could not find remote stream port for local %s", named(place).c_str());
@@ -162,7 +167,7 @@ class UnitTranslator : private Translator {
     if (const auto index = cluster.indexIfOfType(Media::kClusterType)) {
       const auto offset = static_cast<std::uint16_t>(*index - port.baseCluster());
       if (offset < port.clusters().size()) return offset;
-      reportForeignCluster(port, *index);
+      reportForeignCluster(port, cluster.found.front());
     } else if (!kIsAudio) {
       report(cluster.resolves() ? "video cluster didn't match to a video cluster"
                                 : "could not match local video cluster for remote video cluster",
@@ -179,12 +184,10 @@ class UnitTranslator : private Translator {
     return std::nullopt;
   }
 
-  void reportForeignCluster(const Port& port, std::uint16_t index) const {
+  static void reportForeignCluster(const Port& port, const Place& found) {
     if (kIsAudio) logDefault("discard audio mapping local stream port does not contain audio cluster");
-    const auto found = pass().configuration.objectOfType(Media::kClusterType, index);
     logConsole("Stream port does not contain found %s cluster! clusters %s, found %s", kIsAudio ? "audio" : "video",
-               listed(port.clusters(), &AVB17221AEMCluster::description).c_str(),
-               found ? found->description().c_str() : orNull({}));
+               listed(port.clusters(), &AVB17221AEMCluster::description).c_str(), found.description().c_str());
   }
 
   std::optional<std::uint16_t> streamIndexFor(std::uint16_t remoteIndex, Direction direction) const {
@@ -243,13 +246,14 @@ bool Maker::processClockSource(AVB17221AEMClockSource& source, const Reconciliat
   return index.has_value();
 }
 
-void Maker::processClockDomain(AVB17221AEMClockDomain& domain, const Reconciliation& pass) const {
+void Maker::processClockDomain(AVB17221AEMClockDomain& domain, const Reconciliation& pass, std::size_t& room) const {
   const Translator translator(*this, pass);
   std::vector<std::uint16_t> sources;
   std::set<std::uint16_t> seen;
   for (const std::uint16_t remoteIndex : domain.clockSources()) {
     const Lookup clocks = translator.twinsOf(DescriptorType::ClockSource, remoteIndex);
-    for (const Place& clock : clocks.found) {
+    for (const Place& clock : clocks.found.first(std::min(clocks.found.size(), room))) {
+      --room;
       if (clock.descriptorType != DescriptorType::ClockSource) {
         translator.report("clock source didn't match to clock source", clocks, Translator::ShowKey::No);
       } else if (seen.insert(clock.descriptorIndex).second) {

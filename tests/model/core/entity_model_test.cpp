@@ -386,6 +386,17 @@ TEST(Localization, ResolvesNamesInTheBestLocale) {
   EXPECT_EQ(entity->localizedModelName(), std::nullopt);
 }
 
+TEST(Localization, ChoosesAmongTheFirstSixtyFourLocalesOnly) {
+  std::vector<std::shared_ptr<AVB17221AEMLocale>> locales;
+  for (int index = 0; index < 65; ++index) {
+    locales.push_back(std::make_shared<AVB17221AEMLocale>());
+    locales.back()->setLocaleIdentifier(index == 63 ? "de" : index == 64 ? "fr" : "en");
+  }
+  AVB17221AEMConfiguration configuration;
+  configuration.setLocalizations(locales);
+  EXPECT_EQ(configuration.bestLocalizationForLanguages(std::vector<std::string>{"fr", "de"}), locales[63]);
+}
+
 TEST(Localization, ReferenceToNoStringStaysOneUntilItHasAnIndex) {
   AVB17221AEMLocalizedStringReference reference;
   reference.setOffset(5);

@@ -435,13 +435,14 @@ TEST_F(LocalModelMakerTest, MirrorsOnlyWhatIsOnTheInterfaceThatFacesTheHost) {
               IsEmpty());
 }
 
-TEST_F(LocalModelMakerTest, StopsAtTheLastDescriptorIndex) {
+TEST_F(LocalModelMakerTest, StopsAtTheLastDescriptorIndexAndBoundsItsClocks) {
   Array everySource;
   for (int index = 0; index < 200; ++index) everySource.emplace_back(index);
-  remote_ = entity({configuration({{"audio_units", one(audioUnit({}))},
-                                   {"output_streams", Array(330, stream())},
-                                   {"clock_sources", Array(200, clock(kInternal))},
-                                   {"clock_domains", one(Dictionary{{"clock_sources", everySource}})}})});
+  const Plist crowded = configuration({{"audio_units", one(audioUnit({}))},
+                                       {"output_streams", Array(330, stream())},
+                                       {"clock_sources", Array(200, clock(kInternal))},
+                                       {"clock_domains", Array(6, Dictionary{{"clock_sources", everySource}})}});
+  remote_ = entity({crowded, crowded});
   twin_ = Maker::localEntityModelForEntityModel(remote_, *interface_, kRemoteAddress);
 
   const auto clocks = first().clockSources();
@@ -449,6 +450,18 @@ TEST_F(LocalModelMakerTest, StopsAtTheLastDescriptorIndex) {
   EXPECT_EQ(clocks.back()->descriptorIndex(), 0xfffe);
   EXPECT_EQ(clocks.back()->localizedDescription().word(), 0xffff);
   EXPECT_THAT(twinsOf({0, ClockSource, 199}), IsEmpty());
+
+  // Further domains and configurations cost the peer next to nothing, so they must not multiply all this.
+  std::vector<std::size_t> listed;
+  for (const auto& domain : first().clockDomains()) listed.push_back(domain->clockSources().size());
+  EXPECT_THAT(listed, ElementsAre(0xffff, 0xffff, 0xffff, 0xffff, 4, 0));
+  EXPECT_EQ(twin_.entity->configurations()[1]->clockSources().size(), 0);
+}
+
+TEST_F(LocalModelMakerTest, ReportsOnlyTheFirstClustersOfALargePort) {
+  const auto large = with(port({}, {audioMap({{0, 0, 500, 0}})}), "clusters", Array(500, cluster("", 1, 0)));
+  mirror({{"audio_units", one(audioUnit({large, stereoPort(0)}))}, {"output_streams", one(stream())}});
+  EXPECT_THAT(log_.lines(), Contains(testing::HasSubstr("0x0007 name:(null)>, ...), found <")));
 }
 
 TEST_F(LocalModelMakerTest, GivesASoundTwinOfRandomlyDamagedModels) {
