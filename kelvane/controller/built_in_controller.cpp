@@ -143,7 +143,9 @@ void AVBBuiltInAVDECCController::addedEntityToDomain(const BuiltInHandle& entity
     }
   }
   const bool supported = entityIsSupported(entity);
-  if (supported != isListed(entity)) supported ? addAvailableEntity(entity) : removeAvailableEntity(entity);
+  const bool listed = isListed(entity);
+  if (supported && !listed) addAvailableEntity(entity);
+  if (!supported && listed) removeAvailableEntity(entity);
 }
 
 void AVBBuiltInAVDECCController::addedEntity(const Handle& handle, const std::shared_ptr<AVBInterface>& interface) {

@@ -38,7 +38,11 @@ void AVBBuiltInAVDECCEntity::createLocalModel() {
     const auto interface = activeInterface();
     LocalModel twin;
     if (interface) twin = AVB17221AEMLocalModelMaker::localEntityModelForEntityModel(remote, *interface, address);
-    twin.entity ? assignClockIDs(*twin.entity) : logDefault("no local model for remote model");
+    if (twin.entity) {
+      assignClockIDs(*twin.entity);
+    } else {
+      logDefault("no local model for remote model");
+    }
 
     auto mappings = std::make_shared<const ModelMappings>(std::move(twin.mappings));
     modify([&] {

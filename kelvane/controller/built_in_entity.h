@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelvane/controller/avdecc_entity.h"
+#include "kelvane/controller/backlog.h"
 
 namespace kelvane {
 
@@ -23,11 +24,15 @@ class ModelMappings;
 ///
 ///     bool activateEntity() override {
 ///       createLocalModel();
+///       if (!localModel()) return false;
 ///       localModel()->setEntityID(entityID);
 ///       twin_ = AVBVirtualEntity::create<Twin>(localModel(), activeInterface());
 ///       setActivated(twin_->publishEntity());
 ///       return isActivated();
 ///     }
+///
+/// The pair answers to the ID in that model, and sends commands to it. So a subclass that gives the ID up, for another
+/// twin to have, also sets the model's back to `AVBNullEUI64`.
 ///
 /// Any thread may use a handle. The operations that are said to block take their turn on `controllerQueue` and wait for
 /// responses, so they must not be called from a completion handler.
@@ -227,6 +232,13 @@ class AVBBuiltInAVDECCEntity : public AVBAVDECCEntity {
   void shutDown() override;
 
  private:
+  friend class PairRequest;
+
+  // How many of the members' requests may be unfinished at once; the fewer, the more that each holds up.
+  static constexpr long kMostConfigurationRequests = 4;
+  static constexpr long kMostClockingRequests = 16;
+  static constexpr long kMostNameRequests = 1024;
+
   /// The twin's commands take the remote entity's road, and differ only in their target entity ID.
   class TwinCommands final : public AEMCommands {
    public:
@@ -265,6 +277,11 @@ class AVBBuiltInAVDECCEntity : public AVBAVDECCEntity {
   bool activated_ = false;
 
   std::vector<std::uint64_t> clockIDs_;  // Guarded by `controllerQueue`.
+
+  // Guarded by the controller's entity-table queue.
+  Backlog configurationRequests_{kMostConfigurationRequests};
+  Backlog clockingRequests_{kMostClockingRequests};  // For sampling rates and clock sources.
+  Backlog nameRequests_{kMostNameRequests};
 };
 
 }  // namespace kelvane

@@ -60,8 +60,8 @@ class Clearing {
   void clearOutput(std::uint16_t stream) {
     send([&](auto handler) { return entity_.getOutputStreamStateWithUniqueIndex(stream, handler); },
          [this, stream](const auto& error, const Message& state) {
-           if (require(succeeded(error, state)))
-             proceed(std::make_shared<Survey>(Survey{stream, state.connectionCount()}));
+           if (!require(succeeded(error, state))) return;
+           proceed(std::make_shared<Survey>(Survey{stream, state.connectionCount()}));
          });
   }
 

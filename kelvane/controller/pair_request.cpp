@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvane/controller/avdecc_controller.h"
 #include "kelvane/controller/command_group.h"
 #include "kelvane/controller/completion.h"
 #include "kelvane/model/topology/audio_map.h"
@@ -35,6 +36,7 @@ struct Both {
   T local;
   T remote;
 
+  T& operator[](Side side) { return side == Local ? local : remote; }
   const T& operator[](Side side) const { return side == Local ? local : remote; }
 };
 
@@ -153,7 +155,7 @@ class Sequence {
   bool setBothOrRollBack(auto set, const Both<T>& wanted, const Both<T>& old) {
     Both<bool> accepted{false, false};
     for (const Side side : kSides) {
-      bool& verdict = side == Local ? accepted.local : accepted.remote;
+      bool& verdict = accepted[side];
       group_.add([&](Handler handler) { return set(side, wanted[side], handler); },
                  [&verdict](const auto& error, const auto& response) { verdict = succeeded(error, response); });
     }
@@ -265,8 +267,12 @@ void PairRequest::setConfiguration(std::uint16_t position) const {
   const Both<Entity::Model> models{entity_->localModel(), entity_->remoteModel()};
   if (!models.local || !models.remote) return;
   const auto configurations = pairUp(*entity_, sender_, models[sender_]->configurations().valueAt(position));
-  if (!configurations) return;
+  const auto controller = entity_->entityController();
+  const auto place = entity_->configurationRequests_.takePlace();
+  if (!configurations || !controller || !place) return;
 
+  Both<std::uint16_t> wanted = indexesOf(*configurations);
+  wanted[sender_] = position;
   const Both<std::uint16_t> old{models.local->currentConfiguration(), models.remote->currentConfiguration()};
   const auto set = [this](Side side, std::uint16_t index, const Handler& handler) {
     return entity_->commandsTo(side).setConfiguration(index, handler);
@@ -274,31 +280,35 @@ void PairRequest::setConfiguration(std::uint16_t position) const {
   // In one turn, so that no client connects a stream in between.
   entity_->controllerQueue().sync([&] {
     entity_->disconnectAllStreams();
-    Sequence(*entity_).setBothOrRollBack(set, indexesOf(*configurations), old);
+    Sequence(*entity_).setBothOrRollBack(set, wanted, old);
     entity_->connectAllStreams();
   });
+  // Further requests have piled up behind this one, among everybody's news. It counts until that pile has been seen to.
+  controller->entityAccessQueue().async([place] {});
 }
 
 void PairRequest::setName(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                           std::uint16_t nameIndex, const std::string& name) const {
   const auto model = entity_->modelOf(sender_);
   const auto objects = pairUp(*entity_, sender_, model ? model->objectOfType(type, index, configuration) : nullptr);
-  if (!objects) return;
+  const auto place = entity_->nameRequests_.takePlace();
+  if (!objects || !place) return;
 
   const auto rename = [entity = entity_, objects = *objects, name, nameIndex](Side side, Handler handler) {
     const AVB17221AEMModelObject& object = *objects[side];
     entity->commandsTo(side).setObjectOfType(object.descriptorType(), object.descriptorIndex(),
                                              object.configurationIndex(), name, nameIndex, std::move(handler));
   };
-  rename(Remote, [rename](const auto& error, const auto& response) {
-    if (succeeded(error, response)) rename(Local, {});
+  rename(Remote, [rename, place](const auto& error, const auto& response) {
+    if (succeeded(error, response)) rename(Local, [place](const auto& /*error*/, const auto& /*response*/) {});
   });
 }
 
 void PairRequest::setSamplingRate(std::uint16_t unitIndex, const Rate& rate) const {
   const auto unit = currentObject<AVB17221AEMAudioUnit>(*entity_, sender_, DescriptorType::AudioUnit, unitIndex);
   const auto units = pairUp(*entity_, sender_, unit);
-  if (!units || rate == Rate() || runsAt(*entity_, *units, rate)) return;
+  const auto place = entity_->clockingRequests_.takePlace();
+  if (!units || !place || rate == Rate() || runsAt(*entity_, *units, rate)) return;
 
   Streams streams = gatherStreams([&](Side side, DescriptorType type) {
     const AVB17221AEMAudioUnit& each = *(*units)[side];
@@ -306,7 +316,7 @@ void PairRequest::setSamplingRate(std::uint16_t unitIndex, const Rate& rate) con
     std::ranges::copy(streamsInDomain(*entity_, side, type, each.clockDomainIndex()), std::back_inserter(indexes));
     return indexes;
   });
-  entity_->controllerQueue().async([entity = entity_, units = *units, streams = std::move(streams), rate] {
+  entity_->controllerQueue().async([entity = entity_, units = *units, streams = std::move(streams), rate, place] {
     changeSamplingRate(*entity, units, streams, rate);
   });
 }
@@ -317,9 +327,10 @@ void PairRequest::setClockSource(std::uint16_t domainIndex, std::uint16_t source
   const auto source = currentObject(*entity_, sender_, DescriptorType::ClockSource, sourceIndex);
   const auto domains = pairUp(*entity_, sender_, domain);
   const auto sources = pairUp(*entity_, sender_, source, Counterpart::First);
-  if (!domains || !sources) return;
+  const auto place = entity_->clockingRequests_.takePlace();
+  if (!domains || !sources || !place) return;
 
-  entity_->controllerQueue().async([entity = entity_, domains = *domains, sources = indexesOf(*sources)] {
+  entity_->controllerQueue().async([entity = entity_, domains = *domains, sources = indexesOf(*sources), place] {
     changeClockSource(*entity, domains, sources);
   });
 }

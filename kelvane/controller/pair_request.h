@@ -11,7 +11,10 @@ namespace kelvane {
 /// Carries out on both members of a pair a change that one of them has asked for.
 ///
 /// Indexes are those of the sender's model. A request is dropped unless what it names has exactly one counterpart in
-/// the other member. Nothing is reported: the outcome shows in the members and in their models.
+/// the other member, and also if too many of its kind are unfinished. Nothing is reported: the outcome shows in the
+/// members and in their models.
+///
+/// It is used on the controller's entity-table queue.
 class PairRequest {
  public:
   PairRequest(std::shared_ptr<AVBBuiltInAVDECCEntity> entity, std::uint64_t senderEntityID);

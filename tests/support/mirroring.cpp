@@ -1,5 +1,7 @@
 #include "tests/support/mirroring.h"
 
+#include "kelvane/platform/eui64.h"
+
 namespace kelvane::test {
 namespace {
 
@@ -45,7 +47,7 @@ bool MirroredEntity::activateEntity() {
   model->setEntityID(AVBCentralManager::nextAvailableDynamicEntityID());
   const auto entity = AVBVirtualEntity::create<AcceptingEntity>(model, activeInterface());
   if (!entity || !entity->publishEntity()) {
-    AVBCentralManager::releaseDynamicEntityID(model->entityID());
+    giveUpEntityID(model->entityID());
     return false;
   }
   set(publishedTwin_, entity);
@@ -61,9 +63,15 @@ bool MirroredEntity::deactivateEntity() {
   if (!entity) return false;
   setActivated(false);
   entity->unpublishEntity();
-  AVBCentralManager::releaseDynamicEntityID(entity->entityModel()->entityID());
+  giveUpEntityID(entity->entityModel()->entityID());
   set(publishedTwin_, nullptr);
   return true;
+}
+
+// The next twin may be given the same ID, so this one's model must no longer bear it.
+void MirroredEntity::giveUpEntityID(std::uint64_t entityID) {
+  if (const Model model = localModel()) model->setEntityID(AVBNullEUI64);
+  AVBCentralManager::releaseDynamicEntityID(entityID);
 }
 
 void MirroredEntity::shutDown() {

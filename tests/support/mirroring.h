@@ -63,6 +63,8 @@ class MirroredEntity : public AVBBuiltInAVDECCEntity {
   void shutDown() override;
 
  private:
+  void giveUpEntityID(std::uint64_t entityID);
+
   std::shared_ptr<AcceptingEntity> publishedTwin_;  // Guarded by `Observable`.
 };
 

@@ -1,6 +1,8 @@
 // Changes that one member of a pair asks for, or reports.
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 
 #include "tests/controller/mirroring/pair_fixture.h"
 
@@ -223,6 +225,42 @@ TEST_F(RequestTest, ANotificationChangesOnlyItsSendersModel) {
   EXPECT_THAT(finish(), IsEmpty());
   EXPECT_EQ(entity_->localModel()->groupName(), "Near");
   EXPECT_EQ(entity_->remoteModel()->groupName(), "Far");
+}
+
+TEST_F(RequestTest, AFloodOfRequestsIsCutShortAndLaterOnesAreServedAgain) {
+  struct Case {
+    std::function<void()> request;
+    const char* command;
+    int served;
+  };
+  const Case cases[] = {
+      {[&] { remote_->requestChangeConfigurationTo(1); }, "remote 0006", 4},
+      {[&] { remote_->requestSetAudioUnit(0, Rate(192000)); }, "remote 0014 000200000002ee00", 16},
+      {[&] { remote_->requestSetClockDomain(0, 2); }, "remote 0016", 16},
+      {[&] { remote_->requestSetObjectOfType(Entity, 0, 0, "A", 0); }, "remote 0010", 1024},
+  };
+  network_.setConditions({.delay = 1ms});
+  for (const Case& each : cases) {
+    const auto served = [&] {
+      return std::ranges::count_if(finish(), [&](const std::string& line) { return line.starts_with(each.command); });
+    };
+    for (int count = 0; count < each.served + 10; ++count) {
+      each.request();
+      if (count % 16 == 0) clock_.advance(1us);  // Lest the flood overflow the driver's ring instead.
+    }
+    EXPECT_EQ(served(), each.served) << each.command;
+    each.request();
+    EXPECT_EQ(served(), 1) << each.command;
+  }
+}
+
+TEST_F(RequestTest, AConfigurationIsAskedForByItsPositionWhateverIndexItClaims) {
+  entity_->remoteModel()->configurations().back()->setDescriptorIndex(7);
+  entity_->createLocalModel();
+  entity_->localModel()->setEntityID(twinID_);
+  remote_->requestChangeConfigurationTo(2);
+  finish();
+  EXPECT_THAT(configurations(), ElementsAre(2, 1, 2, 1));
 }
 
 // Each request, cut short after so many milliseconds on a network with a round trip of two.

@@ -6,6 +6,7 @@
 namespace kelvane::test {
 namespace {
 
+using namespace std::chrono_literals;
 using enum DescriptorType;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -137,6 +138,18 @@ TEST_F(TwinTest, AnUnpublishedTwinAnswersToNoEntityID) {
   EXPECT_EQ(controller_->entityForEntityID(AVBNullEUI64), nullptr);
   EXPECT_FALSE(controller_->connectEntityWithEntityID(AVBNullEUI64));
   EXPECT_FALSE(controller_->disconnectEntityWithEntityID(AVBNullEUI64));
+}
+
+TEST_F(TwinTest, AnEntityIDThatIsReusedLeadsToItsNewTwin) {
+  entity_->deactivateEntity();
+  const auto second = AVBVirtualEntity::create<AcceptingEntity>(audioEntity(kRemoteID + 1), device_);
+  ASSERT_TRUE(second->publishEntity());
+  clock_.advance(3s);
+  const auto handle = std::dynamic_pointer_cast<MirroredEntity>(controller_->entityForEntityID(kRemoteID + 1));
+  ASSERT_TRUE(handle && handle->localModel());
+  ASSERT_EQ(handle->localModel()->entityID(), twinID_);
+  EXPECT_EQ(controller_->entityForEntityID(twinID_), handle);
+  second->unpublishEntity();
 }
 
 TEST_F(PairingTest, ConnectsAndDisconnectsBothDirections) {
