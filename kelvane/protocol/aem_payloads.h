@@ -16,9 +16,6 @@
 
 namespace kelvane::aem {
 
-/// The most command-specific data that one message carries.
-inline constexpr std::size_t kMaximumPayloadSize = 512;
-
 /// The descriptor that a command is about. On its own, the payload of START_STREAMING, STOP_STREAMING and most GETs.
 struct Target {
   DescriptorType type{};
@@ -194,7 +191,7 @@ struct Control {
 struct AVBInfo {
   static constexpr std::uint8_t kASCapable = 0x01;
   static constexpr std::uint8_t kGPTPEnabled = 0x02;
-  /// As many as fit a message.
+  /// As many as fit the 512 bytes of a payload.
   static constexpr std::size_t kMaximumMappings = 123;
 
   struct Mapping {
@@ -225,7 +222,7 @@ struct ASPathQuery {
 
 /// The response to GET_AS_PATH.
 struct ASPath {
-  /// As many as fit a message.
+  /// As many as fit the 512 bytes of a payload.
   static constexpr std::size_t kMaximumLength = 63;
 
   std::uint16_t interfaceIndex = 0;

@@ -3,6 +3,7 @@
 
 #include <tuple>
 
+#include "kelvane/interface/interface.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/virtual/acmp_responder.h"
 #include "kelvane/virtual/virtual_entity.h"
@@ -23,6 +24,11 @@ ACMPStatus statusOfFailedConnection(const Error& error, const AVBVirtualStreamCo
   logDefault("Failed to receive ACMP CONNECT_TX Response from 0x%016" PRIx64 " for uniqued ID 0x%04hx\n",
              talker.entityID(), talker.uniqueID());
   return ACMPStatus::ListenerTalkerTimeout;
+}
+
+std::shared_ptr<AVB17221ACMPInterface> currentACMPService(const std::weak_ptr<AVBInterface>& interface) {
+  const auto owner = interface.lock();
+  return owner ? owner->acmp() : nullptr;
 }
 
 }  // namespace
@@ -50,8 +56,13 @@ void ACMPResponder::connectRX(Exchange& exchange) {
   };
   exchange.service->sendACMPCommandMessage(
       exchange.forwarded(ACMPMessageType::ConnectTXCommand),
-      [queue = queue_, exchange, accepted](const auto& error, const AVB17221ACMPMessage& response) mutable {
-        if (failed(error)) return exchange.send(statusOfFailedConnection(*error, exchange.talker()));
+      [queue = queue_, interface = std::weak_ptr(entity_.interface()), exchange, accepted](
+          const auto& error, const AVB17221ACMPMessage& response) mutable {
+        if (failed(error)) {
+          // The reason may be that the service has been replaced, and then only its successor can send.
+          if (auto current = currentACMPService(interface)) exchange.service = std::move(current);
+          return exchange.send(statusOfFailedConnection(*error, exchange.talker()));
+        }
         if (response.status() != ACMPStatus::Success) return exchange.send(response.status());
         queue.async([accepted, response]() mutable { accepted(response); });
       });
@@ -67,7 +78,10 @@ ACMPStatus ACMPResponder::completeConnection(Exchange& exchange, const AVB17221A
     status = isConnectedElsewhere(*stream, exchange.talker()) ? ACMPStatus::ListenerExclusive : ACMPStatus::Success;
     if (status != ACMPStatus::Success) return;
 
-    if (stream->connected() && stream->streamID() != response.streamID()) stopListening(*stream);
+    if (stream->streamID() != response.streamID()) {
+      if (stream->connected()) stopListening(*stream);
+      stream->setReceivedTalkerAttribute(std::nullopt);  // An idle stream hears of its last stream ID too, or of 0.
+    }
     stream->setDestinationMAC(response.destinationMAC());
     stream->setStreamID(response.streamID());
     stream->setVlanID(response.vlanID());

@@ -1,5 +1,6 @@
 // Who may change the entity: ACQUIRE_ENTITY, LOCK_ENTITY and ENTITY_AVAILABLE.
 
+#include <functional>
 #include <tuple>
 
 #include "kelvane/platform/eui64.h"
@@ -131,17 +132,19 @@ void AVBVirtualEntity::probeOwner(const Command& command, const AECPService& ser
   probe.setTargetEntityID(owner);
 
   const auto inProgress = std::make_shared<InProgressGuard>(*this, command, service);
-  const auto conclude = [this, command, service, owner, inProgress, ticket](const auto& outcome, const Command&) {
+  const auto conclude = weakly([this, command, service, owner, inProgress, ticket](const auto& outcome) {
     auto request = aem::decodePadded<aem::Acquire>(command);
-    const Response response = state_->persistentQueue.sync([&] {
-      const AECPStatus status = acquireAfterProbe(*this, command, request, owner, outcome);
-      request.ownerEntityID = acquiredControllerEntityID();
-      return aem::respond(command, status, request);
-    });
+    const AECPStatus status = acquireAfterProbe(*this, command, request, owner, outcome);
+    request.ownerEntityID = acquiredControllerEntityID();
     inProgress->finish();
-    std::ignore = service->sendResponse(*response, command.sourceMAC());
-  };
-  service->sendAEMCommand(probe, ownerAddress, weakly(conclude));
+    std::ignore = service->sendResponse(*aem::respond(command, status, request), command.sourceMAC());
+  });
+
+  // The service's queue must not wait for ours, where an observer may be unpublishing and so waiting for it.
+  service->sendAEMCommand(probe, ownerAddress,
+                          [queue = state_->persistentQueue, conclude](const auto& outcome, const Command&) {
+                            queue.async(std::bind_front(conclude, outcome));
+                          });
 }
 
 aem::Response AVBVirtualEntity::handleLockEntityCommand(const Command& command) {

@@ -82,7 +82,10 @@ bool AVBVirtualEntity::startUp() {
   state_ = std::make_unique<AVBVirtualEntityImpl>(
       *this, formatted("varnuco.audio.VarnuAVBAudio.%s.0x%016" PRIx64 ".", className(typeid(*this)).c_str(),
                        entityModel_->entityID()));
-  if (systemDomain().addLinkLayerPortOnInterfaceNamed(owner->interfaceName())) linkLayerPort_ = owner->interfaceName();
+
+  // The driver counts even a request that it cannot meet yet, so this one is given back whatever the answer.
+  linkLayerPort_ = owner->interfaceName();
+  std::ignore = systemDomain().addLinkLayerPortOnInterfaceNamed(linkLayerPort_);
   owner->msrpDomain();  // Starts to learn the domain, well before the first connection needs it.
 
   publishedEntity()->setEntityPublisher(weakSelf(this));
@@ -94,7 +97,7 @@ void AVBVirtualEntity::shutDown() {
   if (!state_) return;
   unpublishEntity();
   systemDomain().removeClient(this);
-  if (linkLayerPort_) std::ignore = systemDomain().removeLinkLayerPortFromInterfaceNamed(*linkLayerPort_);
+  std::ignore = systemDomain().removeLinkLayerPortFromInterfaceNamed(linkLayerPort_);
 }
 
 Plist AVBVirtualEntity::debugInfoDictionary() const {

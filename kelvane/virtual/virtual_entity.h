@@ -295,7 +295,7 @@ class AVBVirtualEntity : public Managed,
 
   // Written only while starting up.
   std::unique_ptr<AVBVirtualEntityImpl> state_;
-  std::optional<std::string> linkLayerPort_;  // The interface on which a port was added.
+  std::string linkLayerPort_;  // The name of the interface on which one was asked for.
 
   // Guarded by `Observable`. Whatever involves several of them takes its turn on the persistent queue.
   std::shared_ptr<AVB17221Entity> publishedEntity_;

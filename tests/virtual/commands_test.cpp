@@ -351,6 +351,20 @@ TEST_F(Commands, ThePathIsCutToFit) {
   check({{0x28, "0000 0000", 0, "0000 003f 01*504"}, {0x27, "0009", 0, "0009 00*18"}});
 }
 
+TEST_F(Commands, ThePeersDomainsAreCutToFit) {
+  publish();
+  std::string declarations = "0180c200000e 0200000000ff 22ea 00 04 04 0390";
+  for (int trafficClass = 0; trafficClass < 130; ++trafficClass) {
+    declarations += formatted("0001 %02x 03 0002 24", trafficClass);
+  }
+  tap_->send(hex(declarations + "0000 0000"));
+  clock_.settle();
+
+  const Bytes payload = ask(kA, 0x27, "0009 0000").payload;
+  ASSERT_EQ(payload.size(), 512U);
+  EXPECT_EQ(toBytes(ByteView(payload).subspan(18, 2)), hex("007b"));
+}
+
 TEST_F(Commands, MemoryIsReadWithinBothItsLengthAndItsBytes) {
   const auto entity = publish();
   const auto logo =

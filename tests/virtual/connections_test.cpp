@@ -273,6 +273,25 @@ TEST_F(Connections, StreamInformationFollowsTheConnection) {
   EXPECT_FALSE(stream->receivedTalkerAttribute());
 }
 
+TEST_F(Connections, AListenerLearnsOfATalkerThatWasDeclaredBeforeItConnected) {
+  command({kConnectTX, kTalker, kStranger});
+  const auto stream = listener_->inputStreamForUniqueID(0);
+  for (int round = 0; round < 2; ++round) {
+    command({kConnectRX, kTalker, kListener}, 0s);
+    EXPECT_TRUE(stream->receivedTalkerAttribute()) << round;
+    command({kDisconnectRX, kTalker, kListener});
+    EXPECT_FALSE(stream->receivedTalkerAttribute());
+  }
+}
+
+TEST_F(Connections, AConnectionForgetsWhatWasHeardOfAnotherStream) {
+  const auto stream = listener_->inputStreamForUniqueID(0);
+  listener_->didRegisterTalkerAttribute(AVBMSRPTalkerAttribute(), far_->msrpTalker());
+  ASSERT_TRUE(stream->receivedTalkerAttribute());
+  connectToStranger(0);
+  EXPECT_FALSE(stream->receivedTalkerAttribute());
+}
+
 TEST_F(Connections, AListenerPassesOnWhatTheTalkerSays) {
   EXPECT_EQ(connectToStranger(5).status, 5);
   EXPECT_FALSE(listener_->hasInputStreamForUniqueID(0));
@@ -401,6 +420,15 @@ TEST_F(Connections, ServicesThatComeBackAreAttachedAgain) {
   EXPECT_THAT(declared(interface_->msrpTalker()), ElementsAre(0x5100));
   EXPECT_TRUE(talker_->outputStreamForUniqueID(0)->listenerReady());
   EXPECT_TRUE(listener_->inputStreamForUniqueID(0)->receivedTalkerAttribute());
+}
+
+TEST_F(Connections, AConnectionThatLosesItsServiceIsAnsweredThroughTheNext) {
+  transmit({kConnectRX, kStranger, kListener});
+  network_.terminateService("mem1", abi::control::kACMPServiceClass);
+  clock_.settle();
+  network_.republishServices("mem1");
+  clock_.advance(4s);
+  EXPECT_EQ(only(kConnectRX + 1).status, 14);
 }
 
 }  // namespace

@@ -81,6 +81,19 @@ TEST_F(Controllers, OfTwoContendersOneWins) {
   EXPECT_THAT(finalAnswers(), ElementsAre(won, Sent{kC, kAcquire, {4, "00*11 0b 00*4"}}, won));
 }
 
+TEST_F(Controllers, TheEntityMayDepartOnItsReleaseWhileAProbeEnds) {
+  ask(kA, kAcquire, "00*16");
+  send(kB, kAcquire, "00*16");
+  const auto observation = device_->observe(&AVBVirtualEntity::isAcquired, [this](bool acquired) {
+    if (acquired) return;
+    Clock::sleepFor(600ms);  // Until the probe has timed out.
+    device_->unpublishEntity();
+  });
+  send(kA, kAcquire, "80000000 00*12");
+  clock_.advance(1s);
+  EXPECT_FALSE(device_->isPublished());
+}
+
 TEST_F(Controllers, AnOwnerWithoutAnAddressIsNotProbed) {
   device_->localAcquireEntityWithControllerEntityID(kA, std::nullopt);
   EXPECT_EQ(ask(kB, kAcquire, "00*16"), Answer(7, "00*11 0a 00*4"));

@@ -1,3 +1,4 @@
+#include "kelvane/interface/hardware_interface.h"
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/protocol/entity_discovery.h"
 #include "tests/virtual/entity_fixture.h"
@@ -60,6 +61,17 @@ TEST_F(Publishing, TheInterfaceHoldsAPublishedEntity) {
   clock_.advance(1s);
   EXPECT_TRUE(entity.expired());
   EXPECT_FALSE(hasLinkLayerPort());
+}
+
+TEST_F(Publishing, AnEntityOnAnAbsentInterfaceGivesBackItsOwnPortRequestAndNoOther) {
+  EXPECT_FALSE(domain().addLinkLayerPortOnInterfaceNamed("mem1"));
+  const auto absent = AVBEthernetInterface::create("mem1");
+  EXPECT_TRUE(AVBVirtualEntity::create(model(), absent));
+
+  addInterface("mem1");
+  EXPECT_TRUE(CNgPTPEthernetPort::create("mem1"));
+  EXPECT_TRUE(domain().removeLinkLayerPortFromInterfaceNamed("mem1"));
+  EXPECT_FALSE(CNgPTPEthernetPort::create("mem1"));
 }
 
 TEST_F(Publishing, AnEntityMayEndItselfInAHook) {
