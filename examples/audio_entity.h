@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "kelvane/interface/interface.h"
@@ -96,6 +97,24 @@ class AudioStream : public AVBVirtualStream {
   bool setStreamFormat(const AVB17221AEMStreamFormat&) override { return true; }
 };
 
+/// A talker names its own stream, with an index that it borrows from the interface.
+class TalkerStream : public AudioStream {
+ public:
+  TalkerStream(std::uint16_t uniqueID, const std::shared_ptr<AVBInterfaceStreamingManager>& manager,
+               std::uint16_t index)
+      : AudioStream(uniqueID), manager_(manager), index_(index) {
+    setStreamID(manager->streamIDForStreamIndex(index));
+  }
+
+  ~TalkerStream() override {
+    if (const auto manager = manager_.lock()) std::ignore = manager->releaseStreamIndex(index_);
+  }
+
+ private:
+  const std::weak_ptr<AVBInterfaceStreamingManager> manager_;
+  const std::uint16_t index_;
+};
+
 /// Accepts every change. A real device would carry it out in the hook, or answer with the reason why it cannot.
 class AudioEntity : public AVBVirtualEntity {
  public:
@@ -115,15 +134,11 @@ class AudioEntity : public AVBVirtualEntity {
     return std::make_shared<AudioStream>(uniqueID);
   }
 
-  /// A talker names its own stream.
   std::shared_ptr<AVBVirtualStream> createOutputStreamForUniqueID(std::uint16_t uniqueID) override {
     const auto owner = interface();
     const auto manager = owner ? owner->streamingManager() : nullptr;
     const auto index = manager ? manager->nextAvailableStreamIndex() : failure(KSReturn::NoDevice);
-    if (!index) return nullptr;
-    auto stream = std::make_shared<AudioStream>(uniqueID);
-    stream->setStreamID(manager->streamIDForStreamIndex(*index));
-    return stream;
+    return index ? std::make_shared<TalkerStream>(uniqueID, manager, *index) : nullptr;
   }
 };
 
