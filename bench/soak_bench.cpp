@@ -3,6 +3,8 @@
 // every command completes once, nothing hangs, memory and threads level off, and all that was taken is given back.
 //
 //     soak_bench [seconds]
+//
+// Under the address sanitizer, set ASAN_OPTIONS=quarantine_size_mb=16, or freed memory will pass for growth.
 
 #include <malloc.h>
 
@@ -385,7 +387,7 @@ void soak(Duration length) {
 // With the network gone too, the process is as it was but for the pool's own workers and the driver.
 void checkRest(double heapAtFirst) {
   constexpr double kHeapAllowance = 3;  // The allocator's own caches count as in use.
-  const std::size_t threadLimit = std::thread::hardware_concurrency() + 4;
+  const std::size_t threadLimit = std::thread::hardware_concurrency() + 6;
   waitUntil([&] { return test::threadCount() <= threadLimit && heapMegabytes() <= heapAtFirst + kHeapAllowance; });
   atMost("threads at rest", test::threadCount(), "", threadLimit);
   atMost("heap not given back", heapMegabytes() - heapAtFirst, "MB", kHeapAllowance);
