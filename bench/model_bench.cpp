@@ -13,7 +13,7 @@ namespace {
 
 using namespace kelvane;
 
-constexpr std::size_t kDescriptorsBesideControls = 16;
+constexpr std::size_t kDescriptorsBesideControls = 17;
 constexpr int kRuns = 15;
 
 struct Model {

@@ -75,6 +75,9 @@ class Queue::State : public std::enable_shared_from_this<State> {
   // How many tasks a worker runs before it lets other queues have their turn.
   static constexpr int kBatch = 64;
 
+  // About what it costs to wake a thread. A queue whose last spell on a worker was shorter is expected to be so again.
+  static constexpr std::chrono::microseconds kBriefSpell{25};
+
   void run(Task& task) const noexcept {
     Frame frame;
     enter(frame);
@@ -99,7 +102,8 @@ class Queue::State : public std::enable_shared_from_this<State> {
 
   // Tasks that hold up a `sync` caller's thread go before the pool's other work.
   void offerToPool(Lock lock) {
-    const auto urgency = waiters_ > 0 ? Scheduler::Urgency::First : Scheduler::Urgency::Normal;
+    using enum Scheduler::Urgency;
+    const auto urgency = waiters_ > 0 ? First : wasBrief_ ? Brief : Normal;
     Task drainer = [self = shared_from_this()] { self->drain(); };
     lock.unlock();
     Scheduler::shared().submit(std::move(drainer), urgency);
@@ -108,12 +112,14 @@ class Queue::State : public std::enable_shared_from_this<State> {
   void drain() {
     Lock lock(mutex_);
     if (!std::exchange(unclaimed_, false)) return;  // It was offered twice, and the other offer was taken.
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < kBatch && !backlog_.empty() && !backlog_.front().waiter; ++i) {
       Task task = backlog_.pop().task;
       lock.unlock();
       run(task);
       lock.lock();
     }
+    wasBrief_ = std::chrono::steady_clock::now() - start < kBriefSpell;
     passOn(std::move(lock));
   }
 
@@ -125,6 +131,7 @@ class Queue::State : public std::enable_shared_from_this<State> {
   Fifo<Item> backlog_;
   int waiters_ = 0;
   bool unclaimed_ = false;
+  bool wasBrief_ = false;
 };
 
 Queue::Queue(std::string label) : state_(std::make_shared<State>(std::move(label), true)) {}

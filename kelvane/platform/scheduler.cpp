@@ -18,7 +18,10 @@ constexpr int kChecksUntilStalled = 2;
 constexpr auto kSpareWorkerLifetime = 1s;
 constexpr Duration kLongestDelay = std::chrono::years(100);  // Keeps deadlines from overflowing.
 
+constexpr std::size_t kMostBriefTasksWaiting = 16;
+
 thread_local Worker* currentWorker = nullptr;
+thread_local bool inBurst = false;
 
 }  // namespace
 
@@ -34,10 +37,22 @@ Scheduler::Scheduler() : width_(std::max(2U, availableProcessors())) {}
 void Scheduler::submit(Task task, Urgency urgency) {
   Lock lock(mutex_);
   if (urgency == Urgency::First) {
-    ready_.pushFront(std::move(task));
+    ready_.pushFront({std::move(task)});
   } else {
-    ready_.push(std::move(task));
+    ready_.push({std::move(task), urgency == Urgency::Brief});
   }
+  if (urgency == Urgency::Brief) ++briefReady_;
+  if (!inBurst) callWorker(std::move(lock));
+}
+
+Scheduler::Burst::Burst() { inBurst = true; }
+
+Scheduler::Burst::~Burst() {
+  inBurst = false;
+  shared().callWorker(Lock(shared().mutex_));
+}
+
+void Scheduler::callWorker(Lock lock) {
   const auto wakeUp = engageWorker();
   lock.unlock();  // The worker often takes over this very processor, and would find the mutex held.
   if (wakeUp) wakeUp->notify_one();
@@ -52,19 +67,35 @@ void Scheduler::callWorker() {
 // Returns what to notify, if the worker is an idle one.
 std::shared_ptr<std::condition_variable> Scheduler::engageWorker() {
   if (ready_.empty() || arriving_ > 0) return nullptr;
-  if (running_ < width_ && !idle_.empty()) {
-    Worker& worker = *idle_.back();
-    idle_.pop_back();
-    setState(worker, Worker::State::Running);
-    ++arriving_;
-    return worker.wakeUp;
+  if (!canWaitForBriefTask()) {
+    if (running_ < width_ && !idle_.empty()) {
+      Worker& worker = *idle_.back();
+      idle_.pop_back();
+      setState(worker, Worker::State::Running);
+      ++arriving_;
+      return worker.wakeUp;
+    }
+    if ((workers_.size() < width_ || running_ == 0) && startWorker()) return nullptr;
   }
-  if ((workers_.size() < width_ || running_ == 0) && startWorker()) return nullptr;
-  if (!nextWatch_) {
-    nextWatch_ = steady_clock::now() + kWatchInterval;
-    wakeTimerThreadBy(*nextWatch_);
-  }
+  watchWanted_ = true;
+  armWatchdog();
   return nullptr;
+}
+
+// Should the running task prove not to be brief after all, the watchdog's next tick ends the wait.
+bool Scheduler::canWaitForBriefTask() const {
+  return briefRunning_ > 0 && briefReady_ == ready_.size() && briefReady_ <= kMostBriefTasksWaiting;
+}
+
+void Scheduler::setBrief(Worker& worker, bool brief) {
+  if (std::exchange(worker.inBriefTask, brief)) --briefRunning_;
+  if (brief) ++briefRunning_;
+}
+
+void Scheduler::armWatchdog() {
+  if (nextWatch_) return;
+  nextWatch_ = steady_clock::now() + kWatchInterval;
+  wakeTimerThreadBy(*nextWatch_);
 }
 
 bool Scheduler::startWorker() {
@@ -88,6 +119,7 @@ void Scheduler::setState(Worker& worker, Worker::State state) {
   if (worker.state == Worker::State::Stalled) --stalled_;
   worker.state = state;
   worker.checksAsleep = 0;
+  setBrief(worker, false);
   ++worker.changes;
   if (state == Worker::State::Running) ++running_;
   if (state == Worker::State::Stalled) ++stalled_;
@@ -99,7 +131,9 @@ void Scheduler::work(Worker& worker, Lock& lock) {
   do {
     --arriving_;
     while (!ready_.empty()) {
-      Task task = ready_.pop();
+      auto [task, brief] = ready_.pop();
+      if (brief) --briefReady_;
+      setBrief(worker, brief);
       callWorker();
       worker.inTask = true;
       lock.unlock();
@@ -131,9 +165,11 @@ bool Scheduler::rest(Worker& worker, Lock& lock) {
 void Scheduler::watch(Lock& lock) {
   if (!ready_.empty()) findStalledWorkers(lock);
   nextWatch_.reset();
+  if (std::exchange(watchWanted_, false)) armWatchdog();  // Ticking on is cheaper than being woken to start again.
   // Only workers that have stayed blocked for a whole interval are replaced.
   std::size_t blocked = stalled_;
   for (Worker& worker : workers_) {
+    setBrief(worker, false);
     if (worker.state == Worker::State::Parked && worker.checksAsleep++ > 0) ++blocked;
   }
   while (idle_.empty() && arriving_ < ready_.size() && workers_.size() - blocked < width_ && startWorker()) {
@@ -180,9 +216,9 @@ void Scheduler::park(Waiter& waiter, std::optional<Duration> timeout) {
   if (currentWorker) {
     waiter.parkedWorker = currentWorker;
     setState(*currentWorker, Worker::State::Parked);
-    callWorker();
-    noteIfQuiet();
   }
+  callWorker();  // In this worker's place, or for what a `Burst` has held back.
+  noteIfQuiet();
   if (manual_ && timeKeeper_ == std::this_thread::get_id()) {
     driveTime(waiter, lock);
   } else {

@@ -44,6 +44,7 @@ struct Worker {
   State state = State::Running;
   pid_t thread = 0;
   bool inTask = false;
+  bool inBriefTask = false;
   std::uint64_t changes = 0;  ///< Counts tasks and changes of state, so that the watchdog sees progress.
   std::uint64_t changesWhenWatched = 0;
   int checksAsleep = 0;  ///< How often in a row the watchdog has found it asleep.
@@ -57,7 +58,21 @@ struct Worker {
 class Scheduler {
  public:
   using TimerID = std::pair<TimePoint, std::uint64_t>;
-  enum class Urgency { Normal, First };
+
+  enum class Urgency {
+    Brief,  ///< Expected to be over sooner than another thread would wake, so it may wait behind others of its kind.
+    Normal,
+    First,
+  };
+
+  /// Holds back the calling thread's wake-ups until the end of the scope, so that one worker finds a whole burst.
+  class Burst {
+   public:
+    Burst();
+    Burst(const Burst&) = delete;
+    Burst& operator=(const Burst&) = delete;
+    ~Burst();
+  };
 
   static Scheduler& shared();
 
@@ -82,6 +97,11 @@ class Scheduler {
   using Lock = std::unique_lock<std::mutex>;
   using RealTime = std::chrono::steady_clock::time_point;
 
+  struct ReadyTask {
+    Task task;
+    bool brief = false;
+  };
+
   struct TimerEntry {
     Task action;
     Waiter* waiter = nullptr;  // In place of an action.
@@ -92,6 +112,10 @@ class Scheduler {
   // All of these want `mutex_` held; those that take the lock release it meanwhile.
   void callWorker();
   std::shared_ptr<std::condition_variable> engageWorker();
+  void callWorker(Lock lock);
+  bool canWaitForBriefTask() const;
+  void setBrief(Worker& worker, bool brief);
+  void armWatchdog();
   bool startWorker();
   void setState(Worker& worker, Worker::State state);
   void work(Worker& worker, Lock& lock);
@@ -112,7 +136,9 @@ class Scheduler {
   const std::size_t width_;
 
   std::mutex mutex_;  // Guards everything below; the atomics may be read without it.
-  Fifo<Task> ready_;
+  Fifo<ReadyTask> ready_;
+  std::size_t briefReady_ = 0;
+  std::size_t briefRunning_ = 0;
   std::list<Worker> workers_;
   std::vector<Worker*> idle_;  // The one that worked last is last, and is woken first.
   std::size_t running_ = 0;
@@ -126,6 +152,7 @@ class Scheduler {
   std::condition_variable timerThreadWakeUp_;
   RealTime timerThreadAlarm_ = RealTime::max();
   std::optional<RealTime> nextWatch_;
+  bool watchWanted_ = false;  // Work has had to wait since the last tick.
 
   std::atomic<bool> manual_ = false;
   std::atomic<TimePoint> manualNow_;

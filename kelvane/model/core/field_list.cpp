@@ -119,6 +119,7 @@ bool FieldList::readXML(AEMRecord& record, const XMLElement& element) const {
 }
 
 void FieldList::writeXML(const AEMRecord& record, XMLElement& element) const {
+  element.children.reserve(element.children.size() + rows_.size());
   auto nextChildRow = children(ChildUse::XML).begin();
   for (const Field* row : rows_) (isChildRow(row) ? *nextChildRow++ : row)->writeXML(record, element);
 }

@@ -17,6 +17,7 @@
 
 #include "kelvane/platform/file_descriptor.h"
 #include "kelvane/platform/log.h"
+#include "kelvane/platform/scheduler.h"
 #include "kelvane/platform/thread.h"
 
 namespace kelvane::driver {
@@ -152,6 +153,7 @@ struct Channel {
     while (!closed) {
       const auto frames = batch->read(socket);
       if (!frames.empty()) {
+        const detail::Scheduler::Burst burst;
         queue.sync([&] {
           if (!closed) receiver(frames);
         });
