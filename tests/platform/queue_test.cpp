@@ -133,6 +133,25 @@ TEST(Pool, GrowsWhileTasksAreBlockedInSomethingItDoesNotKnow) {
   expectProgressWhileBlocked([&] { gate.wait(); }, [&] { gate.count_down(); });
 }
 
+TEST(Pool, DoesNotLeaveWorkBehindATaskThatWasExpectedToBeBrief) {
+  const Queue first("first");
+  const Queue second("second");
+  Semaphore done;
+  for (int i = 0; i < 20; ++i) {
+    for (const Queue& queue : {first, second}) {
+      queue.async([] {});
+      queue.sync([] {});
+    }
+    const auto released = std::make_shared<std::atomic<bool>>(false);
+    first.async([&, released] {
+      second.async([released] { *released = true; });
+      while (!*released) std::this_thread::yield();
+      done.signal();
+    });
+    waitTimes(done, 1);
+  }
+}
+
 TEST(PoolDeathTest, LetsTheProcessExitWithWorkUnderWay) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   const auto leaveBusy = [] {
