@@ -11,6 +11,7 @@
 
 #include "kelvane/interface/interface.h"
 #include "kelvane/interface/streaming_manager.h"
+#include "kelvane/model/topology/audio_cluster.h"
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/virtual/virtual_entity.h"
 
@@ -31,7 +32,6 @@ inline std::shared_ptr<AVB17221AEMEntity> audioModel(AVBInterface& interface, st
   constexpr auto kInt16 = std::to_underlying(ControlValueType::LinearInt16);
   constexpr std::uint64_t kGain = 0x90e0f00000000004;
   constexpr int kDecibels = 0xb0;
-  constexpr int kMultiBitLinearAudio = 0x40;
 
   // clang-format off
   const auto one = [](Entry entry) { return Array(1, std::move(entry)); };
@@ -44,7 +44,7 @@ inline std::shared_ptr<AVB17221AEMEntity> audioModel(AVBInterface& interface, st
   }
   const auto port = [&](const char* name, std::uint16_t source) {
     return one({{"clusters", one({{"object_name", name}, {"signal_type", source}, {"channel_count", kChannels},
-                                  {"format", kMultiBitLinearAudio}})},
+                                  {"format", AVB17221AEMAudioCluster::kMultiBitLinearAudio}})},
                 {"maps", one({{"audio_mapping", mappings}})}});
   };
   const auto stream = [&](const char* name) {

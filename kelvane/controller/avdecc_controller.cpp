@@ -14,10 +14,6 @@ using Changed = AVB17221EntityPropertyChanged;
 // How long the network is given to agree on a new grandmaster.
 constexpr Duration kGrandmasterSettlingTime = std::chrono::seconds(2);
 
-// A peer can send notifications faster than a hook that blocks takes them. Those beyond this are lost, as frames may
-// be.
-constexpr std::size_t kMostWaitingNotifications = 16'384;
-
 // A service owns its clients, and the controller owns the service: this stands between them.
 class WeakAECPClient final : public AVB17221AECPClient {
  public:
@@ -238,10 +234,9 @@ bool AVBAVDECCController::AECPDidReceiveResponse(const AVB17221AECPMessage& resp
                                                  const std::shared_ptr<AVB17221AECPInterface>& /*service*/) {
   const auto* aem = response.as<AVB17221AECPAEMMessage>();
   if (!aem || aem->messageType() != AECPMessageType::AEMResponse || !aem->isUnsolicited()) return false;
-  if (waitingNotifications_ >= kMostWaitingNotifications) return false;
-  ++waitingNotifications_;
-  entityAccessQueue().async(weakly([this, message = *aem] {
-    --waitingNotifications_;
+  const auto ticket = notifications_.admit();
+  if (!ticket) return false;
+  entityAccessQueue().async(weakly([this, message = *aem, ticket] {
     const Handle entity = lookUpEntityForEntityID(message.targetEntityID());
     if (entity) dispatchUnsolicitedResponse(message, entity);
   }));

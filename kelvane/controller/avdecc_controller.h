@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <concepts>
-#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "kelvane/controller/avdecc_entity.h"
 #include "kelvane/controller/unsolicited_responses.h"
 #include "kelvane/interface/central_manager.h"
+#include "kelvane/platform/backlog.h"
 #include "kelvane/platform/time_sync.h"
 #include "kelvane/protocol/aecp_interface.h"
 #include "kelvane/protocol/entity_discovery.h"
@@ -141,7 +141,9 @@ class AVBAVDECCController : public AVBCentralManager,
   bool shuttingDown_ = false;
 
   std::atomic<bool> allocatedControllerEntityID_ = false;
-  std::atomic<std::size_t> waitingNotifications_ = 0;
+
+  // A peer can send notifications faster than a hook that blocks takes them.
+  const Backlog notifications_{16'384};
 
   // Guarded by the entity-table queue.
   EntityTable entities_;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kelvane/controller/avdecc_entity.h"
-#include "kelvane/controller/backlog.h"
+#include "kelvane/platform/backlog.h"
 
 namespace kelvane {
 

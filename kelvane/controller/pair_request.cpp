@@ -268,8 +268,8 @@ void PairRequest::setConfiguration(std::uint16_t position) const {
   if (!models.local || !models.remote) return;
   const auto configurations = pairUp(*entity_, sender_, models[sender_]->configurations().valueAt(position));
   const auto controller = entity_->entityController();
-  const auto place = entity_->configurationRequests_.takePlace();
-  if (!configurations || !controller || !place) return;
+  const auto ticket = entity_->configurationRequests_.admit();
+  if (!configurations || !controller || !ticket) return;
 
   Both<std::uint16_t> wanted = indexesOf(*configurations);
   wanted[sender_] = position;
@@ -284,31 +284,31 @@ void PairRequest::setConfiguration(std::uint16_t position) const {
     entity_->connectAllStreams();
   });
   // Further requests have piled up behind this one, among everybody's news. It counts until that pile has been seen to.
-  controller->entityAccessQueue().async([place] {});
+  controller->entityAccessQueue().async([ticket] {});
 }
 
 void PairRequest::setName(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                           std::uint16_t nameIndex, const std::string& name) const {
   const auto model = entity_->modelOf(sender_);
   const auto objects = pairUp(*entity_, sender_, model ? model->objectOfType(type, index, configuration) : nullptr);
-  const auto place = entity_->nameRequests_.takePlace();
-  if (!objects || !place) return;
+  const auto ticket = entity_->nameRequests_.admit();
+  if (!objects || !ticket) return;
 
   const auto rename = [entity = entity_, objects = *objects, name, nameIndex](Side side, Handler handler) {
     const AVB17221AEMModelObject& object = *objects[side];
     entity->commandsTo(side).setObjectOfType(object.descriptorType(), object.descriptorIndex(),
                                              object.configurationIndex(), name, nameIndex, std::move(handler));
   };
-  rename(Remote, [rename, place](const auto& error, const auto& response) {
-    if (succeeded(error, response)) rename(Local, [place](const auto& /*error*/, const auto& /*response*/) {});
+  rename(Remote, [rename, ticket](const auto& error, const auto& response) {
+    if (succeeded(error, response)) rename(Local, [ticket](const auto& /*error*/, const auto& /*response*/) {});
   });
 }
 
 void PairRequest::setSamplingRate(std::uint16_t unitIndex, const Rate& rate) const {
   const auto unit = currentObject<AVB17221AEMAudioUnit>(*entity_, sender_, DescriptorType::AudioUnit, unitIndex);
   const auto units = pairUp(*entity_, sender_, unit);
-  const auto place = entity_->clockingRequests_.takePlace();
-  if (!units || !place || rate == Rate() || runsAt(*entity_, *units, rate)) return;
+  const auto ticket = entity_->clockingRequests_.admit();
+  if (!units || !ticket || rate == Rate() || runsAt(*entity_, *units, rate)) return;
 
   Streams streams = gatherStreams([&](Side side, DescriptorType type) {
     const AVB17221AEMAudioUnit& each = *(*units)[side];
@@ -316,7 +316,7 @@ void PairRequest::setSamplingRate(std::uint16_t unitIndex, const Rate& rate) con
     std::ranges::copy(streamsInDomain(*entity_, side, type, each.clockDomainIndex()), std::back_inserter(indexes));
     return indexes;
   });
-  entity_->controllerQueue().async([entity = entity_, units = *units, streams = std::move(streams), rate, place] {
+  entity_->controllerQueue().async([entity = entity_, units = *units, streams = std::move(streams), rate, ticket] {
     changeSamplingRate(*entity, units, streams, rate);
   });
 }
@@ -327,10 +327,10 @@ void PairRequest::setClockSource(std::uint16_t domainIndex, std::uint16_t source
   const auto source = currentObject(*entity_, sender_, DescriptorType::ClockSource, sourceIndex);
   const auto domains = pairUp(*entity_, sender_, domain);
   const auto sources = pairUp(*entity_, sender_, source, Counterpart::First);
-  const auto place = entity_->clockingRequests_.takePlace();
-  if (!domains || !sources || !place) return;
+  const auto ticket = entity_->clockingRequests_.admit();
+  if (!domains || !sources || !ticket) return;
 
-  entity_->controllerQueue().async([entity = entity_, domains = *domains, sources = indexesOf(*sources), place] {
+  entity_->controllerQueue().async([entity = entity_, domains = *domains, sources = indexesOf(*sources), ticket] {
     changeClockSource(*entity, domains, sources);
   });
 }

@@ -5,16 +5,6 @@
 #include "kelvane/platform/text.h"
 
 namespace kelvane {
-namespace {
-
-/// Whether `piece` holds a hexadecimal number and nothing else but white space around it.
-bool isOneNumber(std::string_view piece) {
-  piece = trimmed(piece);
-  if (equalIgnoringCase(piece.substr(0, 2), "0x")) piece.remove_prefix(2);
-  return !piece.empty() && isHexadecimal(piece);
-}
-
-}  // namespace
 
 void MACAddressLease::release() noexcept {
   if (--holders_ == 0) delete this;
@@ -28,7 +18,7 @@ std::optional<AVBMACAddress> AVBMACAddress::fromString(std::string_view text) {
     bytes[i] = static_cast<std::uint8_t>(*number);
     if (i == kSize - 1) break;
     const std::size_t colon = text.find(':');
-    if (colon == std::string_view::npos || !isOneNumber(text.substr(0, colon))) return std::nullopt;
+    if (colon == std::string_view::npos || !isHexNumber(text.substr(0, colon))) return std::nullopt;
     text.remove_prefix(colon + 1);
   }
   return AVBMACAddress(bytes);

@@ -139,6 +139,12 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(kWhiteSpace) - first + 1);
 }
 
+bool isHexNumber(std::string_view text) {
+  text = trimmed(text);
+  if (equalIgnoringCase(text.substr(0, 2), "0x")) text.remove_prefix(2);
+  return !text.empty() && isHexadecimal(text);
+}
+
 bool isHexadecimal(std::string_view text) {
   return text.find_first_not_of("0123456789abcdefABCDEF") == std::string_view::npos;
 }

@@ -35,6 +35,9 @@ std::string_view trimmed(std::string_view text);
 /// Whether `text` holds nothing but hexadecimal digits.
 bool isHexadecimal(std::string_view text);
 
+/// Whether `text` is one hexadecimal number, with or without "0x", and nothing else but white space around it.
+bool isHexNumber(std::string_view text);
+
 // The scanners skip leading white space, read the number that follows and ignore the rest. They give nothing if no
 // digit follows, and the nearest value if the number is out of range.
 

@@ -7,9 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "kelvane/platform/backlog.h"
 #include "kelvane/platform/queue.h"
 #include "kelvane/protocol/acmp_interface.h"
-#include "kelvane/virtual/backlog.h"
 #include "kelvane/virtual/publication.h"
 #include "kelvane/virtual/stream_registry.h"
 

@@ -77,11 +77,6 @@ Response withDescriptor(const AVBVirtualEntity& entity, const Command& command, 
   });
 }
 
-template <class T>
-bool offers(const List<T>& options, const T& value) {
-  return std::ranges::find(options, value) != options.end();
-}
-
 /// The wire form of a rate, size or format; 0 if it is absent.
 template <class T>
 typename T::Word wordOf(const std::optional<T>& value) {

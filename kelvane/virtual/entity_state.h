@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "kelvane/platform/backlog.h"
 #include "kelvane/platform/queue.h"
 #include "kelvane/virtual/acmp_responder.h"
-#include "kelvane/virtual/backlog.h"
 #include "kelvane/virtual/controller_registrations.h"
 #include "kelvane/virtual/publication.h"
 #include "kelvane/virtual/stream_registry.h"

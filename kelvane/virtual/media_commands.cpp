@@ -11,7 +11,6 @@ namespace kelvane {
 namespace {
 
 using aem::Command;
-using aem::offers;
 using aem::Permission;
 using aem::wordOf;
 
@@ -25,8 +24,8 @@ AECPStatus changeVideoFormat(AVBVirtualEntity& entity, AVB17221AEMVideoCluster& 
   const AVB17221AEMVideoFormatSpecific formatSpecific(request.formatSpecific);
   const AVB17221AEMVideoAspectRatio aspectRatio(request.aspectRatio);
   const AVB17221AEMVideoSize size(request.frameSize);
-  if (!offers(cluster.formatSpecifics(), formatSpecific) || !offers(cluster.aspectRatios(), aspectRatio) ||
-      !offers(cluster.colorSpaces(), request.colorSpace) || !offers(cluster.videoSizes(), size)) {
+  if (!cluster.formatSpecifics().contains(formatSpecific) || !cluster.aspectRatios().contains(aspectRatio) ||
+      !cluster.colorSpaces().contains(request.colorSpace) || !cluster.videoSizes().contains(size)) {
     return AECPStatus::BadArguments;
   }
   const AECPStatus status =
@@ -103,7 +102,7 @@ aem::Response AVBVirtualEntity::handleSetSamplingRateCommand(const Command& comm
       *this, command, Permission::BeforeLookup, [&](auto& request, auto& object, auto hook) {
         const AVB17221AEMSamplingRate rate(request.samplingRate);
         const auto status =
-            offers(object.samplingRates(), rate) ? (this->*hook)(object, rate) : AECPStatus::BadArguments;
+            object.samplingRates().contains(rate) ? (this->*hook)(object, rate) : AECPStatus::BadArguments;
         if (status == AECPStatus::Success) object.setCurrentSamplingRate(rate);
         return aem::respond(command, status, samplingRateOf(request.target, object));
       });
@@ -134,7 +133,7 @@ aem::Response AVBVirtualEntity::handleSetClockSourceCommand(const Command& comma
       *this, command, Permission::BeforeLookup, {DescriptorType::ClockDomain}, [&](auto& request, auto& domain) {
         const std::uint16_t source = request.clockSourceIndex;
         const auto status =
-            offers(domain.clockSources(), source) ? setClockDomain(domain, source) : AECPStatus::BadArguments;
+            domain.clockSources().contains(source) ? setClockDomain(domain, source) : AECPStatus::BadArguments;
         if (status == AECPStatus::Success) domain.setClockSourceIndex(source);
         request.clockSourceIndex = domain.clockSourceIndex();
         return aem::respond(command, status, request);

@@ -124,7 +124,8 @@ class AVB17221AEMConfiguration : public AVB17221AEMNamedModelObject {
     return std::dynamic_pointer_cast<T>(objectOfType(type, index));
   }
 
-  /// The locale that best suits the user's languages, or those given. An only locale suits any.
+  /// The locale that best suits the user's languages, or those given. An only locale suits any, and of very
+  /// many only the first 64 are considered.
   std::shared_ptr<AVB17221AEMLocale> bestLocalization() const;
   std::shared_ptr<AVB17221AEMLocale> bestLocalizationForLanguages(std::span<const std::string> languages) const;
 

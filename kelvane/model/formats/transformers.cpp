@@ -45,13 +45,6 @@ constexpr NamedRate kNamedRates[] = {
     {0x8000BB80, "48 kHz PAL pull up"},
 };
 
-/// Whether `text` is a hexadecimal number and nothing more. Scanning alone would read "384 kHz" as 900.
-bool isHexNumber(std::string_view text) {
-  text = trimmed(text);
-  if (equalIgnoringCase(text.substr(0, 2), "0x")) text.remove_prefix(2);
-  return !text.empty() && isHexadecimal(text);
-}
-
 Plist orNullValue(const OptionalString& text) { return text ? Plist(*text) : Plist(); }
 
 template <class Values, class Transform>
@@ -160,6 +153,7 @@ std::string AVB17221AEMSampleRateTransformer::stringForNumber(std::uint32_t word
 
 std::optional<Rate> AVB17221AEMSampleRateTransformer::samplingRateFromString(std::string_view text) {
   if (const auto* row = findRow(kNamedRates, &NamedRate::name, text)) return Rate(row->word);
+  // Scanning alone would read "384 kHz" as 900.
   const auto number = isHexNumber(text) ? scanHex64(text) : std::nullopt;
   if (!number) return std::nullopt;
   return Rate(Rate::kPullNone, static_cast<std::uint32_t>(*number));

@@ -16,8 +16,6 @@ using Maker = AVB17221AEMLocalModelMaker;
 
 namespace {
 
-constexpr std::uint8_t kMultiBitLinearAudio = 0x40;
-
 /// `current` if it is offered, or else the first that is.
 template <class T>
 std::optional<T> choose(const List<T>& offered, const std::optional<std::type_identity_t<T>>& current) {
@@ -140,7 +138,9 @@ Maker::Port Maker::audioPortFor(const AVB17221AEMStreamPort& remote, Direction d
   const auto mappings = staticMappingsOf(remote);
   if (clusters.empty() || mappings.empty()) return port;
 
-  const auto isLinear = [](const auto& cluster) { return cluster->format() == kMultiBitLinearAudio; };
+  const auto isLinear = [](const auto& cluster) {
+    return cluster->format() == AVB17221AEMAudioCluster::kMultiBitLinearAudio;
+  };
   const auto isInFirstStream = [&](const auto& entry) { return entry.streamIndex() == mappings.front().streamIndex(); };
   if (!std::ranges::all_of(clusters, isLinear) || !std::ranges::all_of(mappings, isInFirstStream)) {
     mirrorClustersAndMaps<Audio>(port, remote, links);
@@ -155,7 +155,7 @@ void Maker::mergeClusters(const Port& local, const AVB17221AEMStreamPort& remote
                           OldNewMappings& links) {
   const auto originals = only<AVB17221AEMAudioCluster>(remote.clusters());
   const auto merged = childOf<AVB17221AEMAudioCluster>(local);
-  merged->setFormat(kMultiBitLinearAudio);
+  merged->setFormat(AVB17221AEMAudioCluster::kMultiBitLinearAudio);
   // Which audio unit feeds an output is known only in the second pass.
   merged->setSignalType(direction.isInput ? DescriptorType::Invalid : DescriptorType::AudioUnit);
   for (const auto& original : originals) {

@@ -9,6 +9,9 @@ namespace kelvane {
 /// AUDIO_CLUSTER: a group of audio channels in a stream port.
 class AVB17221AEMAudioCluster : public AVB17221AEMCluster {
  public:
+  /// The `format` of plain PCM channels.
+  static constexpr std::uint8_t kMultiBitLinearAudio = 0x40;
+
   AVB17221AEMAudioCluster() : AVB17221AEMCluster(DescriptorType::AudioCluster) {}
 
   std::uint16_t channelCount() const { return get(channelCount_); }

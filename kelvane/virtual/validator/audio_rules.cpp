@@ -17,8 +17,6 @@ using namespace validation;
 
 namespace {
 
-constexpr std::uint8_t kMultiBitLinearAudio = 0x40;
-
 // One stream port under examination, with the words that its messages use to say where it is.
 class PortCheck {
  public:
@@ -67,7 +65,7 @@ class PortCheck {
     }
     const auto* audio = dynamic_cast<const AVB17221AEMAudioCluster*>(&cluster);
     log_.require(
-        audio && audio->format() == kMultiBitLinearAudio,
+        audio && audio->format() == AVB17221AEMAudioCluster::kMultiBitLinearAudio,
         "Audio cluster %hu (on stream %@ port %hu, in audio unit %hu, configuration %hu) has an unsupported format",
         {cluster.descriptorIndex(), direction_, index_, unitIndex_, configuration_.index()});
     configuration_.checkName(cluster, localizedMessage("audio cluster %hu", {cluster.descriptorIndex()}), log_);

@@ -6,14 +6,20 @@
 namespace kelvane {
 
 /// Bounds the unfinished work of one kind that peers can cause. Each piece holds a ticket for as long as it exists.
+/// Any thread may use it.
 class Backlog {
  public:
+  /// Counts until its last copy has gone, and may outlive the backlog.
   using Ticket = std::shared_ptr<const void>;
 
   explicit Backlog(long limit) : limit_(limit) {}
+  Backlog(const Backlog&) = delete;
+  Backlog& operator=(const Backlog&) = delete;
 
-  /// Null if the backlog is full, give or take the threads that ask at once. A ticket may outlive this object.
-  [[nodiscard]] Ticket admit() const { return original_.use_count() <= limit_ ? original_ : nullptr; }
+  /// Null if the backlog is full, give or take the threads that ask at once.
+  [[nodiscard]] Ticket admit() const {
+    return original_.use_count() <= limit_ ? std::make_shared<Ticket>(original_) : nullptr;
+  }
 
  private:
   const long limit_;
