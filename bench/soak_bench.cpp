@@ -46,7 +46,7 @@ constexpr int kEntitiesPerStation = 10;
 constexpr int kSteadyStations = 2;
 
 constexpr auto kDefaultLength = 60s;
-constexpr auto kSettlingTime = 20s;  // Longer than any chain of timeouts.
+constexpr auto kSettlingTime = 30s;  // Longer than any chain of timeouts, and than an advertisement lasts.
 constexpr auto kHangTime = 60s;
 constexpr double kMillion = 1e6;
 

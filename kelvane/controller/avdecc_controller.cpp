@@ -162,6 +162,9 @@ void AVBAVDECCController::file(const Record& record, const Discovery& discovery)
     Handle entity = filed(record->entityID());
     if (entity) {
       entity->addEntity(record, interface);
+      if (interface && entity->entityForInterface(interface) != record) {
+        spareRecords_[{record->entityID(), interface.get()}] = record;
+      }
     } else {
       const AVBAVDECCEntity::Factory makeHandle = entityClassForEntity(record);
       entity = makeHandle ? makeHandle(record, interface) : nullptr;
@@ -175,10 +178,16 @@ void AVBAVDECCController::file(const Record& record, const Discovery& discovery)
 
 void AVBAVDECCController::unfile(const Record& record, const Discovery& discovery) {
   const auto interface = interfaceOf(discovery);
-  entityAccessQueue().sync([&] { leave(record->entityID(), interface); });
+  entityAccessQueue().sync([&] {
+    const auto spare = spareRecords_.extract({record->entityID(), interface.get()});
+    if (spare && spare.mapped() == record) return;
+    leave(record->entityID(), interface);
+    if (spare) file(spare.mapped(), discovery);
+  });
 }
 
 void AVBAVDECCController::leave(std::uint64_t entityID, const std::shared_ptr<AVBInterface>& interface) {
+  spareRecords_.erase({entityID, interface.get()});
   const Handle entity = filed(entityID);
   if (!entity) return;
   removedEntity(entity, interface);

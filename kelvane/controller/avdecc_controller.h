@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "kelvane/controller/avdecc_entity.h"
@@ -148,6 +149,8 @@ class AVBAVDECCController : public AVBCentralManager,
   // Guarded by the entity-table queue.
   EntityTable entities_;
   std::vector<std::weak_ptr<AVBInterface>> removedInterfaces_;  // Reports from these may still be under way.
+  // An ID can be both local and remote on one interface. The handle has the first record; this is the other.
+  std::map<std::pair<std::uint64_t, const AVBInterface*>, Record> spareRecords_;
 
   std::mutex mutex_;  // Guards `aecpServices_`.
   std::vector<std::weak_ptr<AVB17221AECPInterface>> aecpServices_;

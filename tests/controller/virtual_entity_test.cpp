@@ -62,5 +62,36 @@ TEST_F(PublishedEntityTest, OneControllersChangesReachTheOtherOnceItHasRegistere
   EXPECT_EQ(b->acquiredControllerEntityID(), controller_->controllerEntityID());
 }
 
+TEST_F(PublishedEntityTest, AnEntityThatIsBothLocalAndRemoteOnAnInterfaceStaysThereUntilBothHaveGone) {
+  const auto second = AVBEthernetInterface::create("mem1");
+  const auto twin = AVBVirtualEntity::create<example::AudioEntity>(everyTypeEntity(kPublishedID), second);
+  ASSERT_TRUE(twin->publishEntity());
+  clock_.advance(std::chrono::seconds(1));
+
+  const auto isLocalOn = [&](const char* name) -> std::optional<bool> {
+    const auto entity = controller_->entityForEntityID(kPublishedID);
+    const auto record = entity ? entity->entityForInterface(controller_->interfaceWithName(name)) : nullptr;
+    return record ? std::optional(record->isLocalEntity()) : std::nullopt;
+  };
+
+  // The later of the two goes.
+  twin->unpublishEntity();
+  clock_.settle();
+  EXPECT_EQ(isLocalOn("device"), true);
+  EXPECT_EQ(isLocalOn("mem1"), false);
+
+  // The earlier goes.
+  ASSERT_TRUE(twin->publishEntity());
+  clock_.settle();
+  published_->unpublishEntity();
+  clock_.settle();
+  EXPECT_EQ(isLocalOn("device"), false);
+  EXPECT_EQ(isLocalOn("mem1"), true);
+
+  twin->unpublishEntity();
+  clock_.settle();
+  EXPECT_FALSE(controller_->entityForEntityID(kPublishedID));
+}
+
 }  // namespace
 }  // namespace kelvane::test
