@@ -56,6 +56,7 @@ enum class Request : std::uint8_t {
   FindLinkPartner,
   ConnectTwin,
   DisconnectTwin,
+  ClearConnections,
   Count,
 };
 

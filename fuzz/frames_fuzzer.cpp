@@ -275,7 +275,9 @@ class Network {
         return false;
       default:
         if (auto* pair = dynamic_cast<AVBBuiltInAVDECCEntity*>(&handle)) {
-          what == Request::ConnectTwin ? pair->connectAllStreams() : pair->disconnectAllStreams();
+          if (what == Request::ConnectTwin) pair->connectAllStreams();
+          if (what == Request::DisconnectTwin) pair->disconnectAllStreams();
+          if (what == Request::ClearConnections) pair->clearAllConnections();
         }
         return false;
     }

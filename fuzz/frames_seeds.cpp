@@ -142,6 +142,11 @@ void addRequests(std::vector<Input>& inputs) {
   // IN_PROGRESS, and no answer in time.
   inputs.push_back({peerDelay(1000), request(Request::GetControl, true), echo(0, 16, "48"), wait(700)});
 
+  // More than may be in flight, to a peer that leaves meanwhile.
+  Input& burst = inputs.emplace_back(10, request(Request::GetControl, true));
+  burst.front() = peerDelay(100);
+  burst.insert(burst.end(), {wait(100), adp(1, kPeerID, 0)});
+
   const auto model = fullModel(kPeerID);
   for (const auto type : {DescriptorType::Entity, DescriptorType::Configuration, DescriptorType::AudioUnit,
                           DescriptorType::StreamPortInput, DescriptorType::Control}) {
@@ -189,6 +194,8 @@ void addMirroring(std::vector<Input>& inputs) {
                     asks(SetSamplingRate, "0002 0000 0000bb80"), asks(SetClockSource, "0024 0000 0001 0000"),
                     asks(SetName, "00*8 41*64"), wait(4000), asks(SetConfiguration, "00*4"), wait(4000),
                     asks(SetSamplingRate, "0002 0000 00017700"), wait(4000), request(Request::DisconnectTwin, true)});
+  inputs.push_back({mirror, request(Request::Connect, true), request(Request::ClearConnections, true), wait(3000),
+                    request(Request::ClearConnections, false)});
   inputs.push_back({mirror, request(Request::ConnectTwin, false), adp(0, kPeerID, 0), wait(4000), adp(1, kPeerID, 0)});
 }
 
