@@ -48,6 +48,8 @@ class Entity final : public example::AudioEntity {
                                            const AVB17221AEMVideoSize&) override {
     return AECPStatus::Success;
   }
+  AECPStatus setAssociationID(std::uint64_t) override { return AECPStatus::Success; }
+  AECPStatus getEntityCounters(CounterBlock, std::uint32_t&) override { return AECPStatus::Success; }
   std::shared_ptr<AVBVirtualStream> createOutputStreamForUniqueID(std::uint16_t uniqueID) override {
     auto stream = std::make_shared<example::AudioStream>(uniqueID);
     stream->setStreamID(kStreamID + uniqueID);

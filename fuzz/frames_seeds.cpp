@@ -112,6 +112,7 @@ void addCommands(std::vector<Input>& inputs) {
        {StartOperation, "000b 0000 0000 0001"}});
   add({{StartStreaming, "0006 0000"}, {StopStreaming, "0005 0000"}, {GetCounters, "0005 0000"}, {Reboot, "00*4"}});
   add({{GetAVBInfo, "0009 0000"}, {GetASPath, "00*4"}, {GetCounters, "0009 0000"}, {GetAudioMap, "000e 0000 00*4"}});
+  add({{GetCounters, "00*4"}, {GetCounters, "000a 0000"}, {GetName, "00*8"}, {SetSamplingRate, "0016 0000 0000000a"}});
   add({{RegisterUnsolicitedNotification, ""}, {SetClockSource, "0024 00*6"}, {DeregisterUnsolicitedNotification, ""}});
 
   for (const auto& control : fullModel(kEntityID)->currentConfigurationObject()->controls()) {
@@ -180,6 +181,11 @@ void addConnections(std::vector<Input>& inputs) {
                     command(AEMCommandType::GetStreamInfo, hex("0005 0000")), msrp(1, talker, leave, "2001"),
                     wait(2000), acmp(DisconnectRXCommand, kStrangerID, kEntityID), wait(500)});
 
+  // To a talker that is silent, and to another meanwhile.
+  inputs.push_back({acmp(ConnectRXCommand, kStrangerID, kEntityID), acmp(ConnectRXCommand, kPeerID, kEntityID),
+                    wait(5000), acmp(ConnectRXCommand, kPeerID, kEntityID),
+                    acmp(ConnectRXCommand, kStrangerID, kEntityID)});
+
   const Step vlan{FrameStep::Frame, frame(0x0180C2000021, kStrangerAddress, "88f5 00 01 02 2003 0002 2b 0000 0000")};
   inputs.push_back({msrp(4, "05 02 0003", "2a", "0002"), vlan, wait(300), echo(0), wait(16'000)});
 }
@@ -196,6 +202,10 @@ void addMirroring(std::vector<Input>& inputs) {
                     asks(SetSamplingRate, "0002 0000 00017700"), wait(4000), request(Request::DisconnectTwin, true)});
   inputs.push_back({mirror, request(Request::Connect, true), request(Request::ClearConnections, true), wait(3000),
                     request(Request::ClearConnections, false)});
+  // The peer refuses what it has asked for, so the twin has to go back.
+  for (const Step& wish : {asks(SetClockSource, "0024 0000 0001 0000"), asks(SetSamplingRate, "0002 0000 0000bb80")}) {
+    inputs.push_back({mirror, peerDelay(100), wish, echo(0, 16, "58"), wait(100), echo(0, 16, "58"), wait(4000)});
+  }
   inputs.push_back({mirror, request(Request::ConnectTwin, false), adp(0, kPeerID, 0), wait(4000), adp(1, kPeerID, 0)});
 }
 
