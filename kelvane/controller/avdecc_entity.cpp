@@ -183,7 +183,9 @@ bool AVBAVDECCEntity::exchangeAcquisition(bool release) {
     const std::uint32_t flags = release ? aem::Acquire::kRelease : 0;
     bool result = false;
     sendAndWait(
-        [&](Handler handler) { return acquireEntityObjectOfType(DescriptorType::Entity, 0, flags, handler); },
+        [&](Handler handler) {
+          return acquireEntityObjectOfType(DescriptorType::Entity, 0, flags, std::move(handler));
+        },
         [&](const auto& error, const auto& message) { result = didAnswerAcquisition(release, error, message); });
     return result;
   });

@@ -78,10 +78,13 @@ void AVBAVDECCEntity::failLater(KSReturn reason, MemoryHandler completion) {
 void AVBAVDECCEntity::directReadDescriptorOfType(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                                                  const Handler& handler) {
   const Bytes payload = aem::encode(aem::ReadDescriptor{configuration, {type, index}});
-  sendAndWait([&](Handler completion) { return sendAEMCommand(AEMCommandType::ReadDescriptor, payload, completion); },
-              [&](const auto& error, const auto& message) {
-                if (handler) handler(error, message);
-              });
+  sendAndWait(
+      [&](Handler completion) {
+        return sendAEMCommand(AEMCommandType::ReadDescriptor, payload, std::move(completion));
+      },
+      [&](const auto& error, const auto& message) {
+        if (handler) handler(error, message);
+      });
 }
 
 std::optional<ByteView> AVBAVDECCEntity::descriptorFieldsFromAEMResponse(const AVB17221AECPAEMMessage& response,

@@ -41,7 +41,9 @@ class Clearing {
     return condition;
   }
 
-  bool send(auto command, auto... completion) { return require(group_.add(command, completion...)); }
+  bool send(auto command, auto... completion) {
+    return require(group_.add(std::move(command), std::move(completion)...));
+  }
 
   void clearInput(std::uint16_t stream) {
     send([&](auto handler) { return entity_.getInputStreamStateWithUniqueIndex(stream, handler); },
@@ -68,7 +70,7 @@ class Clearing {
   // One query at a time, so that a talker that claims thousands of listeners and falls silent costs one timeout.
   void proceed(const std::shared_ptr<Survey>& survey) {
     const auto query = [&](auto handler) {
-      return entity_.getOutputStreamConnectionWithUniqueIndex(survey->stream, survey->next++, handler);
+      return entity_.getOutputStreamConnectionWithUniqueIndex(survey->stream, survey->next++, std::move(handler));
     };
     const auto record = [this, survey](const auto& error, const Message& connection) {
       if (require(succeeded(error, connection))) survey->connections.push_back(connection);
@@ -85,7 +87,8 @@ class Clearing {
   void disconnectListener(std::uint16_t stream, const Message& connection) {
     const auto command = [&](auto handler) {
       return entity_.disconnectListenerEntityID(connection.listenerEntityID(), connection.listenerUniqueID(),
-                                                connection.talkerEntityID(), connection.talkerUniqueID(), handler);
+                                                connection.talkerEntityID(), connection.talkerUniqueID(),
+                                                std::move(handler));
     };
     send(command, [this, stream, connection](const auto& error, const Message& response) {
       const bool answered = wasAnswered(error);

@@ -156,12 +156,13 @@ class Sequence {
     Both<bool> accepted{false, false};
     for (const Side side : kSides) {
       bool& verdict = accepted[side];
-      group_.add([&](Handler handler) { return set(side, wanted[side], handler); },
+      group_.add([&](Handler handler) { return set(side, wanted[side], std::move(handler)); },
                  [&verdict](const auto& error, const auto& response) { verdict = succeeded(error, response); });
     }
     group_.wait();
     for (const Side side : kSides) {
-      if (!accepted[Entity::opposite(side)]) group_.add([&](Handler handler) { return set(side, old[side], handler); });
+      if (!accepted[Entity::opposite(side)])
+        group_.add([&](Handler handler) { return set(side, old[side], std::move(handler)); });
     }
     group_.wait();
     return accepted.local && accepted.remote;
@@ -170,7 +171,8 @@ class Sequence {
   /// The same whatever comes of it.
   template <class T>
   void setBoth(auto set, const Both<T>& values) {
-    for (const Side side : kSides) group_.add([&](Handler handler) { return set(side, values[side], handler); });
+    for (const Side side : kSides)
+      group_.add([&](Handler handler) { return set(side, values[side], std::move(handler)); });
     group_.wait();
   }
 
@@ -188,7 +190,7 @@ class Sequence {
       const auto set =
           stream.type == kInput ? &AEMCommands::setInputStreamWithIndex : &AEMCommands::setOutputStreamWithIndex;
       AEMCommands& member = entity_.commandsTo(stream.side);
-      if (!group_.add([&](Handler handler) { return (member.*set)(stream.index, format, handler); }, note)) {
+      if (!group_.add([&](Handler handler) { return (member.*set)(stream.index, format, std::move(handler)); }, note)) {
         accepted = false;
       }
     }
@@ -200,7 +202,9 @@ class Sequence {
   void sendToEach(const Streams& streams, DescriptorType type, bool (AEMCommands::*command)(std::uint16_t, Handler)) {
     for (const Stream& stream : streams) {
       if (stream.type != type) continue;
-      group_.add([&](Handler handler) { return (entity_.commandsTo(stream.side).*command)(stream.index, handler); });
+      group_.add([&](Handler handler) {
+        return (entity_.commandsTo(stream.side).*command)(stream.index, std::move(handler));
+      });
     }
   }
 
@@ -215,9 +219,9 @@ void changeSamplingRate(Entity& entity, const Objects<AVB17221AEMAudioUnit>& uni
                         const Rate& rate) {
   const Both<Rate> wanted{rate, rate};
   const Both<Rate> old{units.local->currentSamplingRate(), units.remote->currentSamplingRate()};
-  const auto setUnit = [&](Side side, const Rate& value, const Handler& handler) {
+  const auto setUnit = [&](Side side, const Rate& value, Handler handler) {
     return value != Rate() &&
-           entity.commandsTo(side).setAudioUnitWithIndex(units[side]->descriptorIndex(), value, handler);
+           entity.commandsTo(side).setAudioUnitWithIndex(units[side]->descriptorIndex(), value, std::move(handler));
   };
   Sequence sequence(entity);
   sequence.stop(streams);
@@ -235,8 +239,9 @@ void changeClockSource(Entity& entity, const Objects<AVB17221AEMClockDomain>& do
       return streamsInDomain(entity, side, type, domains[side]->descriptorIndex());
     });
   };
-  const auto setDomain = [&](Side side, std::uint16_t source, const Handler& handler) {
-    return entity.commandsTo(side).setClockDomainWithIndex(domains[side]->descriptorIndex(), source, handler);
+  const auto setDomain = [&](Side side, std::uint16_t source, Handler handler) {
+    return entity.commandsTo(side).setClockDomainWithIndex(domains[side]->descriptorIndex(), source,
+                                                           std::move(handler));
   };
   Sequence sequence(entity);
   sequence.stop(streams());
@@ -274,8 +279,8 @@ void PairRequest::setConfiguration(std::uint16_t position) const {
   Both<std::uint16_t> wanted = indexesOf(*configurations);
   wanted[sender_] = position;
   const Both<std::uint16_t> old{models.local->currentConfiguration(), models.remote->currentConfiguration()};
-  const auto set = [this](Side side, std::uint16_t index, const Handler& handler) {
-    return entity_->commandsTo(side).setConfiguration(index, handler);
+  const auto set = [this](Side side, std::uint16_t index, Handler handler) {
+    return entity_->commandsTo(side).setConfiguration(index, std::move(handler));
   };
   // In one turn, so that no client connects a stream in between.
   entity_->controllerQueue().sync([&] {

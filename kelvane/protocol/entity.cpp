@@ -24,7 +24,8 @@ List<AVBMACAddress> addressesOf(const Plist& items) {
 
 }  // namespace
 
-std::shared_ptr<AVB17221Entity> AVB17221Entity::entityWithService(ServiceHandle service, std::optional<Queue> queue) {
+std::shared_ptr<AVB17221Entity> AVB17221Entity::entityWithService(const ServiceHandle& service,
+                                                                  std::optional<Queue> queue) {
   auto record = std::make_shared<AVB17221Entity>();
   record->tie_ = record->follow(service, std::move(queue));
   record->updateProperties(service);

@@ -62,7 +62,7 @@ class AVB17221Entity : public AdvertisedProperties<Observable>, public std::enab
 
   /// The record of one of the driver's entity services. Given a queue, it follows the service's changes there.
   /// For the library's own use.
-  static std::shared_ptr<AVB17221Entity> entityWithService(ServiceHandle service, std::optional<Queue> queue);
+  static std::shared_ptr<AVB17221Entity> entityWithService(const ServiceHandle& service, std::optional<Queue> queue);
 
   /// Ties a local record that has been added to entity discovery to the driver's service for it, so that it follows
   /// the service's changes on `queue` and tells its publisher; without a queue, unties it. True if it is now tied.

@@ -124,14 +124,14 @@ class FieldList {
 
   /// The list of `Class`, whose base has this one, and which adds `rows`.
   template <std::derived_from<AEMRecord> Class, class... Rows>
-  const FieldList& extend(Rows... rows) const {
+  const FieldList& extend(Rows&&... rows) const {
     FieldList& list = *new FieldList(*this);
     list.base_ = this;
     list.class_ = &typeid(Class);
     if constexpr (std::derived_from<Class, AVB17221AEMModelObject> && std::default_initializable<Class>) {
       list.newDescriptor_ = []() -> std::shared_ptr<AVB17221AEMModelObject> { return std::make_shared<Class>(); };
     }
-    (list.add(std::move(rows)), ...);
+    (list.add(std::forward<Rows>(rows)), ...);
     return list;
   }
 
