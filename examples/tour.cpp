@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -26,10 +27,13 @@ constexpr std::uint64_t kTalkerID = 0x020000fffe000001;
 constexpr std::uint64_t kListenerID = 0x020000fffe000002;
 constexpr auto kPatience = 5s;
 
-void must(bool succeeded, const char* step) {
-  if (succeeded) return;
+[[noreturn]] void fail(const char* step) {
   std::fprintf(stderr, "tour: could not %s\n", step);
   std::exit(EXIT_FAILURE);
+}
+
+void must(bool succeeded, const char* step) {
+  if (!succeeded) fail(step);
 }
 
 /// Commands return at once and report to a handler. This sends one and waits for its success.
@@ -122,9 +126,10 @@ int main() {
   must(listener->entityModel()->entityName() == "Stage left", "see the new name");
   std::puts("It renamed it \"Stage left\".");
 
-  const Bytes quieter = gainOf(*speakers->entityModel())->valuesDataWithNewNumberValue(-6, 0).value();
-  command("set the gain", [&](auto done) { return speakers->setControlWithIndex(0, quieter, done); });
-  must(gainOf(*listener->entityModel())->currentValueData() == quieter, "see the new gain");
+  const auto quieter = gainOf(*speakers->entityModel())->valuesDataWithNewNumberValue(-6, 0);
+  if (!quieter) fail("encode a gain of -6 dB");
+  command("set the gain", [&](auto done) { return speakers->setControlWithIndex(0, *quieter, done); });
+  must(gainOf(*listener->entityModel())->currentValueData() == *quieter, "see the new gain");
   std::puts("It set its gain to -6 dB.");
 
   // The talker claims a multicast address, which takes a second and a half, and both ends reserve the stream.
@@ -135,10 +140,16 @@ int main() {
   const auto source = talker->outputStreamForUniqueID(0);
   const auto sink = listener->inputStreamForUniqueID(0);
   await("reserve the stream", [&] { return source->listenerReady(); });
+  const auto destination = sink->destinationMAC();
+  if (!destination) fail("learn where the stream goes");
   std::printf("It connected stream 0x%016" PRIx64 ", which goes to %s.\n", sink->streamID(),
-              sink->destinationMAC()->stringRepresentation().c_str());
+              destination->stringRepresentation().c_str());
 
-  play(*source, *sink);
+  try {
+    play(*source, *sink);
+  } catch (const std::exception&) {  // The example's streams throw if they cannot be made, or refuse packets.
+    fail("stream audio");
+  }
 
   command("disconnect the stream",
           [&](auto done) { return speakers->disconnectInputStreamWithUniqueIndex(0, kTalkerID, 0, done); });

@@ -194,7 +194,7 @@ bool AVBAVDECCEntity::exchangeAcquisition(bool release) {
 bool AVBAVDECCEntity::didAnswerAcquisition(bool release, const std::optional<Error>& error,
                                            const AVB17221AECPAEMMessage& message) {
   const std::uint64_t entityID = message.targetEntityID();
-  if (!wasAnswered(error)) {
+  if (error && !wasAnswered(error)) {
     logAcquisitionFailure(release, entityID,
                           formatted("KSReturn error 0x%08x", static_cast<std::uint32_t>(error->code())));
     // There is nobody left to release it from.

@@ -42,7 +42,7 @@ std::optional<Outcome> exchange(AVB17221ACMPInterface& service, const std::optio
   state->completed.wait();
 
   const auto& [error, message] = state->outcome;
-  if (!wasAnswered(error)) {
+  if (error && !wasAnswered(error)) {
     logFailure(attempt, message, formatted("error 0x%08x", static_cast<std::uint32_t>(error->code())));
   }
   return state->outcome;

@@ -32,7 +32,7 @@ bool reportStep(const char* step, bool succeeded) {
 
 bool switchAVMode(std::string_view name, bool enabled) {
   auto preferences = NetworkPreferences::open(kClientName, authorize());
-  if (!avCapabilityOf(preferences, name).has_value()) return false;
+  if (!preferences || !avCapabilityOf(preferences, name).has_value()) return false;
 
   const char* attempt = enabled ? "attempting to enable AV mode" : "attempting to disable AV mode";
   const bool set = reportStep(attempt, preferences->setAVCapability(name, enabled));

@@ -66,7 +66,8 @@ void PendingCommands<Message>::failAll(const Error& error) {
 
 template <class Message>
 void PendingCommands<Message>::enter(const RecordPointer& record) {
-  if (record->routingID && !service_.addControlRoutingID(*record->routingID)) record->routingID.reset();
+  auto& routingID = record->routingID;
+  if (routingID && !service_.addControlRoutingID(*routingID)) routingID.reset();
   if (!record->frame || !record->timeout) return;  // No response can be meant for it.
   const std::lock_guard lock(mutex_);
   records_.emplace(record->key, record);
@@ -129,7 +130,7 @@ void PendingCommands<Message>::expire(RecordPointer record) {
 
 template <class Message>
 void PendingCommands<Message>::retire(const RecordPointer& record) {
-  if (record->routingID) service_.removeControlRoutingID(*record->routingID);
+  if (const auto& routingID = record->routingID) service_.removeControlRoutingID(*routingID);
   const std::lock_guard lock(mutex_);
   const auto [first, last] = records_.equal_range(record->key);
   const auto entry = std::find_if(first, last, [&](const auto& candidate) { return candidate.second == record; });

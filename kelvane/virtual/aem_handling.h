@@ -36,7 +36,7 @@ template <Payload T>
 T decodePadded(const Command& command) {
   Bytes data = command.commandSpecificData();
   data.resize(encode(T{}).size());
-  return *decode<T>(data);
+  return decode<T>(data).value_or(T{});
 }
 
 /// The descriptor of the current configuration; null if there is none.

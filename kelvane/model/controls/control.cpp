@@ -14,7 +14,7 @@ const FieldList& AVB17221AEMControl::fields() const {
   // clang-format off
   static const FieldList& list = AVB17221AEMBaseControl::fields().extend<Control>(
       Value{&Control::controlType_, Offset{82}, AVB17221AEMDescriptorControlTypeKey, "Control Type"},
-      ValueTypeWord{Offset{80}, ValueFlags::InEveryForm},
+      ValueTypeWord{80, ValueFlags::InEveryForm},
       Value{&Control::resetTime_, Offset{90}, AVB17221AEMDescriptorResetTimeKey, ""},
       DebugLine<Control>{"Reset Time", [](const Control& control) { return formatted("%uus", control.resetTime()); }},
       Value{&Control::signalType_, Offset{98}, AVB17221AEMDescriptorSignalTypeKey, "Signal Type", {.hashShift = 16}},

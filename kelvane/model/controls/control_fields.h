@@ -21,11 +21,11 @@ inline constexpr EntriesOptions kSignalEntries{.entryKey = AVB17221AEMModelSigna
 /// Which forms carry the read-only and unknown-value flags. Where they are not read, the object keeps its own.
 enum class ValueFlags { InEveryForm, OnlyReadFromXML, InNoForm };
 
-/// The control_value_type word of an `AEMValuedControl`.
+/// The control_value_type word of an `AEMValuedControl`, which is always on the wire, at `offset`.
 class ValueTypeWord final : public MemberField<std::uint16_t> {
  public:
-  ValueTypeWord(Offset offset, ValueFlags flags)
-      : MemberField(&AEMValuedControl::valueTypeWord_), offset_(offset.bytes.value()), flags_(flags) {}
+  ValueTypeWord(std::size_t offset, ValueFlags flags)
+      : MemberField(&AEMValuedControl::valueTypeWord_), offset_(offset), flags_(flags) {}
 
   std::size_t wireEnd() const override;
   void readWire(AEMRecord& record, ByteView bytes) const override;

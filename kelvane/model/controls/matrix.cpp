@@ -23,7 +23,7 @@ const FieldList& AVB17221AEMMatrix::fields() const {
   static const FieldList& list = AVB17221AEMBaseControl::fields().extend<Matrix>(
       Identity{AVB17221AEMModelMatrixKey, {{DescriptorType::Matrix, "Matrix"}}},
       Value{&Matrix::controlType_, Offset{82}, AVB17221AEMDescriptorControlTypeKey, "Control Type"},
-      ValueTypeWord{Offset{80}, ValueFlags::InNoForm},
+      ValueTypeWord{80, ValueFlags::InNoForm},
       Value{&Matrix::width_, Offset{90}, AVB17221AEMDescriptorWidthKey, "Width"},
       Value{&Matrix::height_, Offset{92}, AVB17221AEMDescriptorHeightKey, "Height", {.hashShift = 16}},
       ValueDetails{ValueLayout::Matrix, "Value Details", {.offset = 94, .count = 96}},

@@ -21,7 +21,7 @@ const FieldList& AVB17221AEMMixer::fields() const {
   // clang-format off
   static const FieldList& list = AVB17221AEMBaseControl::fields().extend<Mixer>(
       Identity{AVB17221AEMModelMixerKey, {{DescriptorType::Mixer, "Mixer"}}},
-      ValueTypeWord{Offset{80}, ValueFlags::InEveryForm},
+      ValueTypeWord{80, ValueFlags::InEveryForm},
       Entries{&Mixer::sources_, ListAt{.offset = 82, .count = 84}, AVB17221AEMDescriptorSourcesKey, "Sources",
               TooMany{"Mixer", "sources"},
               {.entryKey = AVB17221AEMModelSignalKey, .onlyEntryKey = true, .limit = &sourceLimit}},

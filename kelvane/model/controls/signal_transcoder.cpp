@@ -21,7 +21,7 @@ const FieldList& AVB17221AEMSignalTranscoder::fields() const {
   // clang-format off
   static const FieldList& list = AVB17221AEMBaseControl::fields().extend<Transcoder>(
       Identity{AVB17221AEMModelSignalTranscoderKey, {{DescriptorType::SignalTranscoder, "Signal Transcoder"}}},
-      ValueTypeWord{Offset{80}, ValueFlags::OnlyReadFromXML},
+      ValueTypeWord{80, ValueFlags::OnlyReadFromXML},
       Value{&Transcoder::signalType_, Offset{86}, AVB17221AEMDescriptorSignalTypeKey, "Signal Type", {.hashShift = 16}},
       Value{&Transcoder::signalIndex_, Offset{88}, AVB17221AEMDescriptorSignalIndexKey, "Signal Index"},
       Value{&Transcoder::signalOutput_, Offset{90}, AVB17221AEMDescriptorSignalOutputKey, "Signal Output",

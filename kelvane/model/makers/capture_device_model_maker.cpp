@@ -100,8 +100,9 @@ void offerFormats(AVB17221AEMStream& stream, const AVB17221AEMVideoCluster& clus
     }
   }
   stream.setFormats(std::move(formats));
-  stream.setCurrentFormat(
-      iidcFormat(cluster.currentSamplingRate(), cluster.currentVideoSize().value(), cluster.currentColorSpace()));
+  if (const auto size = cluster.currentVideoSize()) {
+    stream.setCurrentFormat(iidcFormat(cluster.currentSamplingRate(), *size, cluster.currentColorSpace()));
+  }
 }
 
 }  // namespace

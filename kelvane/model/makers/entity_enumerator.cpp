@@ -156,7 +156,7 @@ class Pass {
     if (!header && !isEntity) return true;
 
     const bool isWhole = !isEntity || descriptor.size() >= AVB17221AEMEntity::kLength;
-    if (isWhole && header->type == read.target.type && read.object->updateWithDescriptorData(descriptor)) {
+    if (isWhole && header && header->type == read.target.type && read.object->updateWithDescriptorData(descriptor)) {
       return queueChildren(read);
     }
     logUnparsable(read.target.type, header ? header->type : read.target.type);

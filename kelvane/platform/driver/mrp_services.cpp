@@ -109,8 +109,10 @@ Plist AttributeService::liveProperty(std::string_view key) const {
   if (!local && key != kRemoteAttributesKey) return {};
   Plist::Array attributes;
   for (const auto& [name, record] : port().participant().records()) {
-    if (!serves(name.type) || !(local ? record.declared.has_value() : record.isRegistered())) continue;
-    Plist& attribute = attributes.emplace_back(describe(local ? *record.declared : record.heard));
+    if (!serves(name.type)) continue;
+    const auto shown = local ? record.declared : record.isRegistered() ? std::optional(record.heard) : std::nullopt;
+    if (!shown) continue;
+    Plist& attribute = attributes.emplace_back(describe(*shown));
     attribute.set(kRegistrarStateKey, std::to_underlying(record.registrar));
     attribute.set(kApplicantStateKey, std::to_underlying(record.applicant));
   }
