@@ -58,6 +58,7 @@ class AVBAVDECCController : public AVBCentralManager,
   void setAllocatedControllerEntityID(bool allocated) { allocatedControllerEntityID_ = allocated; }
 
   /// The entity-table queue.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
   const Queue& entityAccessQueue() const { return *entityAccessQueue_; }
 
   // These wait for that queue, which may itself be waiting for a response: do not call them from a completion handler.

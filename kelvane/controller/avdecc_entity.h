@@ -224,8 +224,10 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   // Queues
 
   /// Serialises acquisition, interface removal and a subclass's own exchanges with the entity.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
   const Queue& controllerQueue() const { return *controllerQueue_; }
   /// Serialises the counting of acquisitions.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
   const Queue& acquireQueue() const { return *acquireQueue_; }
   // Where commands wait for a slot and are handed to their service.
   const Queue& aecpQueue() const;

@@ -45,18 +45,19 @@ void AVBCentralManager::startInterfaceMatching() {
 }
 
 std::shared_ptr<AVBInterface> AVBCentralManager::interfaceWithName(std::string_view name) const {
-  return queue_->sync([&] {
+  return interfaceQueue().sync([&] {
     const auto entry = interfaces_.find(name);
     return entry == interfaces_.end() ? nullptr : entry->second.interface;
   });
 }
 
 void AVBCentralManager::didMatchNetworkInterface(const ServiceHandle& service) {
-  if (service.conformsTo(abi::kEthernetInterfaceClass)) queue_->async(weakly([this, service] { admit(service); }));
+  if (service.conformsTo(abi::kEthernetInterfaceClass))
+    interfaceQueue().async(weakly([this, service] { admit(service); }));
 }
 
 void AVBCentralManager::didTerminateInterface(const std::shared_ptr<AVBInterface>& interface) {
-  if (interface) queue_->async(weakly([this, interface] { remove(interface); }));
+  if (interface) interfaceQueue().async(weakly([this, interface] { remove(interface); }));
 }
 
 void AVBCentralManager::admit(const ServiceHandle& service) {

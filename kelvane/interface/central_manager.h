@@ -74,6 +74,8 @@ class AVBCentralManager : public Managed, public AVBInterfaceDelegate {
 
   void admit(const ServiceHandle& service);
   void remove(const std::shared_ptr<AVBInterface>& interface);
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
+  const Queue& interfaceQueue() const { return *queue_; }
 
   // Written only while starting up and shutting down.
   std::optional<Queue> queue_;

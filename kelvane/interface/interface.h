@@ -97,6 +97,7 @@ class AVBInterface : public Managed {
   void removeVirtualEntity(const AVBInterfaceListener& entity);
 
   /// The serial queue of the interface's notifications, and of its entity discovery's.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
   const Queue& notificationQueue() const { return *notificationQueue_; }
 
   // The state of AV mode in the network configuration. An unknown interface is neither capable nor enabled.

@@ -38,6 +38,7 @@ class KernelClient : public Managed {
   void setInterface(const std::shared_ptr<AVBInterface>& interface);
 
   /// The serial queue on which the driver's callbacks arrive.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): startUp sets it before the object is handed out.
   const Queue& callbackQueue() const { return *callbackQueue_; }
 
   /// Open until the client is released, though calls fail once the service has been terminated.

@@ -73,7 +73,7 @@ bool AVB17221AECPInterface::sendVendorUniqueCommand(const AVB17221AECPVendorMess
 // `command` is of one of the four kinds.
 bool AVB17221AECPInterface::submit(const AVB17221AECPMessage& command, const Address& address,
                                    CompletionHandler<AVB17221AECPMessage> handler) {
-  const AECPMessageType kind = *kindOf(command);
+  const AECPMessageType kind = *kindOf(command);  // NOLINT(bugprone-unchecked-optional-access): as above.
   const auto timeout = timeoutOf(kind);
   auto numbered = command.copy();
   return commandsQueue().sync([&] {

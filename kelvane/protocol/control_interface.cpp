@@ -61,6 +61,7 @@ Result<> AVB1722ControlInterface::sendControlFrameWithInfo(const AVB1722ControlF
   if (info.controlDataLength > payload.size() || length > ring.size()) return failure(KSReturn::BadArgument);
 
   // The driver has taken the frame when the call returns, so the whole ring is free at every turn.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): didOpen sets it before the object is handed out.
   return transportQueue_->sync([&] {
     const std::size_t start = writeOffset_;
     writeOffset_ = ring.write(start, info, payload.first(info.controlDataLength));

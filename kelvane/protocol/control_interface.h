@@ -53,6 +53,7 @@ class AVB1722ControlInterface : public KernelClient {
   }
 
   /// Where commands are numbered and sent, one at a time.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): didOpen sets it before the object is handed out.
   const Queue& commandsQueue() const { return *commandsQueue_; }
 
   /// Asks for the frames that concern `entityID`, until it has been removed as often as it was added.

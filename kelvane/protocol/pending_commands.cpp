@@ -75,6 +75,7 @@ void PendingCommands<Message>::enter(const RecordPointer& record) {
 
 template <class Message>
 void PendingCommands<Message>::arm(RecordPointer record) {
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): only commands with a timeout are armed.
   const TimePoint deadline = Clock::now() + *record->timeout;
   const std::lock_guard lock(mutex_);
   deadlines_.emplace_hint(deadlines_.end(), deadline, std::move(record));

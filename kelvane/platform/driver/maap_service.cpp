@@ -20,6 +20,7 @@ class MAAPService final : public InterfaceService {
   std::shared_ptr<UserClient> newUserClient() override;
 
   /// On the queue, until the service is terminated.
+  // NOLINTNEXTLINE(bugprone-unchecked-optional-access): `perform` calls this only between startUp and stop.
   Allocator& allocator() { return *allocator_; }
 
  private:
