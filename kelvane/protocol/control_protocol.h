@@ -19,6 +19,7 @@ namespace kelvane {
 
 /// What the AECP and ACMP services offer alike: the ways to make one, and monitor mode. `Self` is the service's class.
 template <class Self, class Client>
+// NOLINTNEXTLINE(bugprone-crtp-constructor-accessibility): the base has no default constructor.
 class ControlProtocol : public AVB1722ControlInterface {
  public:
   using AVB1722ControlInterface::AVB1722ControlInterface;

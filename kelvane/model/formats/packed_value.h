@@ -16,9 +16,6 @@ class PackedValue : public AVB17221AEMObject {
  public:
   using Word = WordType;
 
-  PackedValue() = default;
-  explicit PackedValue(Word word) : word_(word) {}
-
   /// The word as it travels, in host byte order.
   Word word() const { return word_; }
 
@@ -40,6 +37,11 @@ class PackedValue : public AVB17221AEMObject {
   }
 
  private:
+  // Only as the base of `Self`.
+  friend Self;
+  PackedValue() = default;
+  explicit PackedValue(Word word) : word_(word) {}
+
   Word word_ = 0;
 };
 

@@ -24,7 +24,8 @@ class AVB17221AEMSamplingRate final : public PackedValue<AVB17221AEMSamplingRate
   /// The IIDC frame-rate code that stands for none of the listed rates.
   static constexpr std::uint8_t kIIDCCustomFrameRate = 0xFF;
 
-  using PackedValue::PackedValue;
+  AVB17221AEMSamplingRate() = default;
+  explicit AVB17221AEMSamplingRate(Word word) : PackedValue(word) {}
   AVB17221AEMSamplingRate(std::uint8_t pull, std::uint32_t baseFrequency)
       : PackedValue(Pull::with(BaseFrequency::of(baseFrequency), pull)) {}
 

@@ -11,7 +11,8 @@ namespace kelvane {
 /// What a sensor cluster produces. The word has three overlapping layouts, and no accessor checks which one applies.
 class AVB17221AEMSensorFormat final : public PackedValue<AVB17221AEMSensorFormat, std::uint64_t> {
  public:
-  using PackedValue::PackedValue;
+  AVB17221AEMSensorFormat() = default;
+  explicit AVB17221AEMSensorFormat(Word word) : PackedValue(word) {}
 
   std::uint64_t sensorFormat() const { return word(); }
   void setSensorFormat(std::uint64_t word) { setWord(word); }

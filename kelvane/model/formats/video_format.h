@@ -13,7 +13,8 @@ namespace kelvane {
 /// The format_specific word of a video cluster. The last three fields overlap: the cluster's format says which applies.
 class AVB17221AEMVideoFormatSpecific final : public PackedValue<AVB17221AEMVideoFormatSpecific, std::uint32_t> {
  public:
-  using PackedValue::PackedValue;
+  AVB17221AEMVideoFormatSpecific() = default;
+  explicit AVB17221AEMVideoFormatSpecific(Word word) : PackedValue(word) {}
 
   std::uint32_t formatSpecific() const { return word(); }
   void setFormatSpecific(std::uint32_t word) { setWord(word); }
@@ -50,7 +51,8 @@ class AVB17221AEMVideoFormatSpecific final : public PackedValue<AVB17221AEMVideo
 /// The shape of a pixel.
 class AVB17221AEMVideoAspectRatio final : public PackedValue<AVB17221AEMVideoAspectRatio, std::uint16_t> {
  public:
-  using PackedValue::PackedValue;
+  AVB17221AEMVideoAspectRatio() = default;
+  explicit AVB17221AEMVideoAspectRatio(Word word) : PackedValue(word) {}
   AVB17221AEMVideoAspectRatio(std::uint8_t width, std::uint8_t height)
       : PackedValue(Width::with(Word{height}, width)) {}
 
@@ -81,7 +83,8 @@ class AVB17221AEMVideoSize final : public PackedValue<AVB17221AEMVideoSize, std:
   /// The IIDC frame-format code that stands for none of the listed formats.
   static constexpr std::uint16_t kIIDCCustomFrameFormat = 0xFFFF;
 
-  using PackedValue::PackedValue;
+  AVB17221AEMVideoSize() = default;
+  explicit AVB17221AEMVideoSize(Word word) : PackedValue(word) {}
   AVB17221AEMVideoSize(std::uint16_t width, std::uint16_t height) : PackedValue(Width::with(Word{height}, width)) {}
 
   /// The size of a monochrome, RGB or YUV 4:2:2 frame format; 0 by 0 for any other code, ARGB and BGRA included.
