@@ -70,7 +70,7 @@ void AVBBuiltInAVDECCController::shutDown() {
 AVBAVDECCController::Handle AVBBuiltInAVDECCController::lookUpEntityForEntityID(std::uint64_t entityID) const {
   // A twin is heard as a remote entity on any other interface of ours on its network. It asks to be ignored, so that
   // handle has no model, and must not hide the pair.
-  const Handle filed = AVBAVDECCController::lookUpEntityForEntityID(entityID);
+  Handle filed = AVBAVDECCController::lookUpEntityForEntityID(entityID);
   if (filed && filed->entityModel()) return filed;
   for (const auto& entry : entities()) {
     if (hasTwinWithEntityID(entry.second, entityID)) return entry.second;

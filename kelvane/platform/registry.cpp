@@ -144,7 +144,7 @@ Result<Connection> Connection::open(const ServiceHandle& service, std::uint32_t 
   if (!client) return failure(KSReturn::Unsupported);
 
   Connection connection;
-  connection.state_.reset(new State{.service = service, .client = std::move(client)});
+  connection.state_ = std::make_shared<State>(service, std::move(client));
   return connection;
 }
 

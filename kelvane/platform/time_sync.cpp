@@ -115,8 +115,8 @@ struct CNgPTPDomain::Implementation {
     if (const auto answer = driver::queryPtp4l(socketPath)) {
       missesLeft = kMissesUntilFreeRunning;
       domain.setState(*answer);
-    } else if (missesLeft > 0 && --missesLeft == 0) {
-      domain.setState(freeRunningState());
+    } else if (missesLeft > 0) {
+      if (--missesLeft == 0) domain.setState(freeRunningState());
     }
     if (followers > 0 && (!socketPath.empty() || missesLeft > 0)) {
       pollTimer.start(pollQueue, kPollInterval, [this] { poll(); });

@@ -52,7 +52,7 @@ class DeviceServiceClient {
   static Reply deliverable(const Reply& reply) {
     return reply ? reply : [](const Plist&) {};
   }
-  static const Plist& deliverable(const Plist& argument) { return argument; }
+  static Plist deliverable(const Plist& argument) { return argument; }
 
   std::shared_ptr<Service> service_;
   Queue requests_{"varnuco.Kelvane.DeviceServiceClient.requests"};

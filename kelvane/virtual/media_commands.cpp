@@ -81,6 +81,7 @@ aem::Response AVBVirtualEntity::handleGetVideoFormatCommand(const Command& comma
       });
 }
 
+// NOLINTNEXTLINE(bugprone-virtual-near-miss): a getter, not the setter.
 aem::Response AVBVirtualEntity::handleGetSensorFormatCommand(const Command& command) {
   return aem::withDescriptor<aem::Target, AVB17221AEMSensorCluster>(
       *this, command, Permission::NotNeeded, {DescriptorType::SensorCluster}, [&](auto target, auto& cluster) {

@@ -164,6 +164,7 @@ AECPStatus AVBVirtualEntity::stopStream(AVB17221AEMStream& stream) {
   return setStreaming(state_->streams, stream, false);
 }
 
+// NOLINTNEXTLINE(bugprone-virtual-near-miss): a getter, not the setter.
 aem::Response AVBVirtualEntity::handleGetStreamInfoCommand(const Command& command) {
   return withStream<aem::Target>(*this, command, Permission::NotNeeded, [&](auto target, auto& stream) {
     aem::StreamInfo info{target, aem::StreamInfo::kFormatValid, formatOf(stream)};

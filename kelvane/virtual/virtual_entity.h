@@ -215,8 +215,10 @@ class AVBVirtualEntity : public Managed,
   virtual Response handleGetStreamFormatCommand(const Command& command);
   virtual Response handleSetVideoFormatCommand(const Command& command);
   virtual Response handleGetVideoFormatCommand(const Command& command);
+  // NOLINTBEGIN(bugprone-virtual-near-miss): getters, not the setters that `UnimplementedAEMCommands` declines.
   virtual Response handleGetSensorFormatCommand(const Command& command);
   virtual Response handleGetStreamInfoCommand(const Command& command);
+  // NOLINTEND(bugprone-virtual-near-miss)
   virtual Response handleSetNameCommand(const Command& command);
   virtual Response handleGetNameCommand(const Command& command);
   virtual Response handleSetAssociationIDCommand(const Command& command);

@@ -115,7 +115,7 @@ bool AVB17221AEMEntity::updateWithPlistEntry(const Plist& entry) {
 
 // XML is read to its end whatever fails; configurations that cannot be made are then missing from the model.
 bool AVB17221AEMEntity::updateWithXML(const XMLElement& element) {
-  const bool complete = AEMRecord::updateWithXML(element);
+  const bool complete = fields().readXML(*this, element);
   if (!complete) setConfigurations({});
   renumber();
   return complete && isExpectedDescriptorType(descriptorType());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -183,7 +184,11 @@ class Value final : public MemberField<Member> {
   using Form = Codec<Type>;
 
   void assign(AEMRecord& record, std::optional<Type> value) const {
-    this->set(record, value ? Member(std::move(*value)) : Member());
+    if constexpr (std::same_as<Member, std::optional<Type>>) {
+      this->set(record, std::move(value));
+    } else {
+      this->set(record, value ? Member(std::move(*value)) : Member());
+    }
   }
 
   std::optional<std::size_t> offset_;

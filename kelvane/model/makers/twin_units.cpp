@@ -62,7 +62,7 @@ void Maker::addPorts(const std::shared_ptr<AVB17221AEMUnit>& local, const AVB172
                      OldNewMappings& links, Make make) {
   for (const Direction direction : {kInput, kOutput}) {
     const auto linkedPort = [&](const Port& original) {
-      const Port port = make(*original, direction);
+      Port port = make(*original, direction);
       links.add(original, port);
       return port;
     };

@@ -94,7 +94,7 @@ KSReturn Adapter::send(std::span<const OutgoingFrame> frames) const {
 Adapter::Subscription Adapter::subscribe(FrameFilter filter, FrameHandler handler, std::function<void()> afterBatch) {
   Subscription subscription;
   subscription.adapter_ = weakSelf(this);
-  subscription.subscriber_.reset(new Subscriber{filter, std::move(handler), std::move(afterBatch)});
+  subscription.subscriber_ = std::make_shared<Subscriber>(filter, std::move(handler), std::move(afterBatch));
   queue_.sync([&] {
     auto subscribers = std::make_shared<Subscribers>(*subscribers_);
     subscribers->push_back(subscription.subscriber_);

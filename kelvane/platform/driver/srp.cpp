@@ -27,6 +27,7 @@ std::shared_ptr<T> portOf(const std::shared_ptr<Adapter>& adapter) {
 
   const std::lock_guard lock(ports->mutex);
   std::erase_if(ports->byAdapter, [](const auto& entry) { return entry.second.expired(); });
+  // NOLINTNEXTLINE(bugprone-pointer-arithmetic-on-polymorphic-object): the pointer is a map's key.
   std::weak_ptr<T>& entry = ports->byAdapter[adapter.get()];
   std::shared_ptr<T> port = entry.lock();
   if (!port) entry = port = std::make_shared<T>(adapter);
