@@ -1,6 +1,8 @@
 #include "kelvane/model/core/child_field.h"
 
 #include <algorithm>
+#include <array>
+#include <span>
 
 namespace kelvane::field {
 namespace {
@@ -76,22 +78,28 @@ bool ChildField::canRead(AEMRecord& record, const XMLElement& element) const {
 
 // A child that refuses its entry still takes its place, so that its siblings keep their indexes.
 void ChildField::readPlist(AEMRecord& record, const Plist& entry) const {
+  const auto entriesUnder = [&](std::string_view key) {
+    return key.empty() ? std::span<const Plist>() : entry[key].elements();
+  };
+  const std::array lists{entriesUnder(key_), entriesUnder(options_.alias)};
   ModelObjects objects;
-  for (const std::string_view key : {key_, options_.alias}) {
-    if (key.empty()) continue;
-    for (const Plist& childEntry : entry[key].elements()) {
+  objects.reserve(lists[0].size() + lists[1].size());
+  for (const std::span<const Plist> list : lists) {
+    for (const Plist& childEntry : list) {
       auto child = makeChild(descriptor(record), options_.variant && childEntry.contains(options_.variantKey));
       if (!child) continue;
       child->updateWithPlistEntry(childEntry);
       objects.push_back(std::move(child));
     }
   }
-  setChildren(descriptor(record), objects);
+  setChildren(descriptor(record), std::move(objects));
 }
 
 void ChildField::writePlist(const AEMRecord& record, Plist& entry) const {
+  const auto objects = children(descriptor(record));
   Plist::Array entries;
-  for (const auto& child : children(descriptor(record))) entries.push_back(child->plistRepresentation());
+  entries.reserve(objects.size());
+  for (const auto& child : objects) entries.push_back(child->plistRepresentation());
   entry.set(key_, std::move(entries));
 }
 
@@ -101,10 +109,14 @@ bool ChildField::isGroup(const XMLElement& element) const {
 
 void ChildField::readXML(AEMRecord& record, const XMLElement& element) const {
   std::optional<ModelObjects> objects;
-  if (options_.groups == Groups::Accumulate) objects.emplace();
+  if (options_.groups == Groups::Accumulate) {
+    std::size_t count = 0;
+    for (const XMLElement& group : element.children) count += isGroup(group) ? group.children.size() : 0;
+    objects.emplace().reserve(count);
+  }
   for (const XMLElement& group : element.children) {
     if (!isGroup(group)) continue;
-    if (options_.groups == Groups::LastWins) objects.emplace();
+    if (options_.groups == Groups::LastWins) objects.emplace().reserve(group.children.size());
     for (const XMLElement& childElement : group.children) {
       auto child = makeChild(descriptor(record), options_.variant && childElement.child(options_.variantKey));
       if (!child) continue;
@@ -112,23 +124,27 @@ void ChildField::readXML(AEMRecord& record, const XMLElement& element) const {
       objects->push_back(std::move(child));
     }
   }
-  if (objects) setChildren(descriptor(record), *objects);
+  if (objects) setChildren(descriptor(record), std::move(*objects));
 }
 
 void ChildField::writeXML(const AEMRecord& record, XMLElement& element) const {
+  const auto objects = children(descriptor(record));
   XMLElement& group = element.add({key_});
-  for (const auto& child : children(descriptor(record))) group.add(child->xmlRepresentation());
+  group.children.reserve(objects.size());
+  for (const auto& child : objects) group.add(child->xmlRepresentation());
 }
 
 void ChildField::copy(const AEMRecord& from, AEMRecord& to) const {
+  const auto originals = children(descriptor(from));
   ModelObjects copies;
-  for (const auto& child : children(descriptor(from))) {
+  copies.reserve(originals.size());
+  for (const auto& child : originals) {
     auto copy = child->copy();
     if (!copy) continue;
     copy->setParent(descriptor(to).weak_from_this());
     copies.push_back(std::move(copy));
   }
-  setChildren(descriptor(to), copies);
+  setChildren(descriptor(to), std::move(copies));
   storeRange(to, loadRange(from));
 }
 

@@ -65,7 +65,7 @@ class ChildField : public Field {
   virtual ModelObjects children(const Object& container) const = 0;
 
   /// Objects of the wrong class are left out.
-  virtual void setChildren(Object& container, const ModelObjects& children) const = 0;
+  virtual void setChildren(Object& container, ModelObjects children) const = 0;
 
   /// A new object of the registry's class, with its type and parent set but not yet in the list. Null if there is no
   /// such class, or the list cannot hold it.

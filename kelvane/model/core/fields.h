@@ -372,18 +372,20 @@ class Children final : public ChildField {
       : ChildField(type, position, key, labels, options), member_(static_cast<ChildList<T> AEMRecord::*>(member)) {}
 
   ModelObjects children(const Object& container) const override {
+    const ObjectList<T> list = load(container, (container.*member_).objects);
     ModelObjects objects;
-    for (const auto& child : load(container, (container.*member_).objects)) {
+    objects.reserve(list.size());
+    for (const auto& child : list) {
       if (child) objects.push_back(child);
     }
     return objects;
   }
 
-  void setChildren(Object& container, const ModelObjects& children) const override {
+  void setChildren(Object& container, ModelObjects children) const override {
     std::vector<std::shared_ptr<T>> objects;
     objects.reserve(children.size());
-    for (const auto& child : children) {
-      if (child && canHold(*child)) objects.push_back(std::static_pointer_cast<T>(child));
+    for (auto& child : children) {
+      if (child && canHold(*child)) objects.push_back(std::static_pointer_cast<T>(std::move(child)));
     }
     replace<T>(container, container.*member_, std::move(objects));
   }
