@@ -123,13 +123,17 @@ const Plist& Plist::at(std::size_t position) const {
   return position < all.size() ? all[position] : null();
 }
 
+// One search, and the key is made only for a new entry, in its place.
 void Plist::set(std::string_view key, Plist value) {
-  std::string ownKey(key);
   Dictionary& entries = isDictionary() ? *dictionary() : value_.emplace<Dictionary>();
+  const auto entry = entries.lower_bound(key);
+  const bool found = entry != entries.end() && entry->first == key;
   if (value.isNull()) {
-    entries.erase(ownKey);
+    if (found) entries.erase(entry);
+  } else if (found) {
+    entry->second = std::move(value);
   } else {
-    entries.insert_or_assign(std::move(ownKey), std::move(value));
+    entries.emplace_hint(entry, key, std::move(value));
   }
 }
 
