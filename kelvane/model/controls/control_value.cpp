@@ -109,7 +109,7 @@ bool ControlValue::updateWithValueXMLElement(const XMLElement& element) {
 XMLElement ControlValue::valueXMLElement() const {
   XMLElement element(AVB17221AEMControlValueKey);
   element.setAttribute(AVB17221AEMControlValueTypeAttributeKey,
-                       formatted("T%04hx", std::to_underlying(controlValueType())));
+                       "T" + field::hexDigits(std::to_underlying(controlValueType()), sizeof(ControlValueType)));
   fields().writeXML(*this, element);
   return element;
 }

@@ -1,6 +1,6 @@
 #include "kelvane/model/core/string_reference.h"
 
-#include "kelvane/model/core/field_list.h"
+#include "kelvane/model/core/field_codec.h"
 #include "kelvane/model/core/keys.h"
 
 namespace kelvane {
@@ -46,9 +46,11 @@ bool AVB17221AEMLocalizedStringReference::updateWithXML(const XMLElement& elemen
 }
 
 XMLElement AVB17221AEMLocalizedStringReference::xmlRepresentation() const {
-  return {AVB17221AEMLocalizedStringKey,
-          {{AVB17221AEMLocalizedStringOffsetKey, formatted("%04hx", offset())},
-           {AVB17221AEMLocalizedStringIndexKey, formatted("%02hhx", index())}}};
+  XMLElement element(AVB17221AEMLocalizedStringKey);
+  element.children.reserve(2);
+  element.add({AVB17221AEMLocalizedStringOffsetKey, field::hexDigits(offset(), sizeof(std::uint16_t))});
+  element.add({AVB17221AEMLocalizedStringIndexKey, field::hexDigits(index(), sizeof(std::uint8_t))});
+  return element;
 }
 
 std::string AVB17221AEMLocalizedStringReference::debugLogStringWithIndentation(std::string_view indentation) const {
