@@ -217,6 +217,7 @@ class Pass {
   void queueList(const std::shared_ptr<Object>& container, const Children& list, std::uint16_t configuration) {
     const DescriptorType type = list.row->childType(*container);
     ModelObjects children;
+    children.reserve(list.range.count);
     for (std::size_t position = 0; position < list.range.count; ++position) {
       auto child = list.row->makeChild(*container);
       if (!child) {
@@ -228,7 +229,7 @@ class Pass {
       waiting_.push({{type, index}, configuration, child, container});
       children.push_back(std::move(child));
     }
-    list.row->setChildren(*container, children);
+    list.row->setChildren(*container, std::move(children));
   }
 
   const std::uint64_t entityID_;
