@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "kelvane/platform/bytes.h"
+#include "kelvane/platform/flat_map.h"
 
 namespace kelvane {
 
@@ -45,7 +45,7 @@ T saturatingCast(double value) {
 class Plist {
  public:
   using Array = std::vector<Plist>;
-  using Dictionary = std::map<std::string, Plist, std::less<>>;
+  using Dictionary = FlatMap<std::string, Plist>;
 
   // NOLINTBEGIN(google-explicit-constructor): literals should read as values.
   Plist();

@@ -1,6 +1,10 @@
 #include "kelvane/platform/plist.h"
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +74,52 @@ TEST(Plist, MayBeAssignedAPartOfItself) {
   value = value["outer"];
   value = std::move(value.dictionary()->at("inner"));
   EXPECT_EQ(value, text);
+}
+
+TEST(PlistDictionary, KeepsItsKeysInOrderAndTheFirstOfAKeyInALiteral) {
+  using Dictionary = Plist::Dictionary;
+  const std::pair<Dictionary, const char*> cases[] = {
+      {{}, "{}"},
+      {{{"b", 1}, {"a", 2}, {"b", 3}, {"c", 4}, {"a", 5}}, "{a: 2, b: 1, c: 4}"},
+      {{{"a", 1}, {"a", 2}, {"b", 3}}, "{a: 1, b: 3}"},
+      {{{"ab", 1}, {"a", 2}, {"B", 3}, {"", 4}}, R"({: 4, B: 3, a: 2, ab: 1})"},
+  };
+  for (const auto& [entries, description] : cases) {
+    EXPECT_EQ(Plist(entries).description(), description);
+    EXPECT_EQ(Plist(Dictionary(entries.begin(), entries.end())).description(), description);
+  }
+}
+
+TEST(PlistDictionary, InsertsInPlaceAndReplacesOnlyWhenAsked) {
+  Plist::Dictionary entries;
+  EXPECT_TRUE(entries.emplace("m", 1).second);
+  EXPECT_TRUE(entries.try_emplace("z", 2).second);
+  EXPECT_FALSE(entries.emplace("m", 3).second);
+  EXPECT_FALSE(entries.try_emplace(std::string_view("z"), 4).second);
+  entries.emplace_hint(entries.end(), "a", 5);  // A wrong hint.
+  entries.emplace_hint(entries.find("z"), "p", 6);
+  EXPECT_FALSE(entries.insert_or_assign("p", 7).second);
+  EXPECT_TRUE(entries.insert({"c", 8}).second);
+  entries["b"] = 9;
+  EXPECT_EQ(Plist(entries).description(), "{a: 5, b: 9, c: 8, m: 1, p: 7, z: 2}");
+}
+
+TEST(PlistDictionary, FindsErasesAndComparesByKey) {
+  Plist::Dictionary entries{{"one", 1}, {"two", 2}, {"three", 3}};
+  const std::string_view key = "three, not two";
+  EXPECT_EQ(entries.at(key.substr(0, 5)), 3);
+  EXPECT_EQ(entries.find(key), entries.end());
+  EXPECT_EQ(entries.count("two"), 1U);
+  EXPECT_THROW((void)entries.at("four"), std::out_of_range);
+  EXPECT_EQ(entries.erase("four"), 0U);
+  EXPECT_EQ(entries.erase("one"), 1U);
+  EXPECT_EQ(entries.erase(entries.begin())->first, "two");
+  EXPECT_FALSE(entries.contains("three"));
+  const Plist::Dictionary expected{{"two", 2}};
+  EXPECT_EQ(entries, expected);
+  EXPECT_NE(entries, (Plist::Dictionary{{"two", 2.5}}));
+  EXPECT_NE(entries, (Plist::Dictionary{{"Two", 2}}));
+  EXPECT_NE(entries, (Plist::Dictionary{{"two", 2}, {"zero", 0}}));
 }
 
 }  // namespace
