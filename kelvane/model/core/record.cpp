@@ -13,7 +13,10 @@ bool AEMRecord::updateWithPlistEntry(const Plist& entry) {
 }
 
 Plist AEMRecord::plistRepresentation() const {
-  Plist entry = Plist::Dictionary();
+  // Most rows write one entry, so this is about the size.
+  Plist::Dictionary entries;
+  entries.reserve(fields().rows().size());
+  Plist entry = std::move(entries);
   for (const auto* row : fields().rows()) row->writePlist(*this, entry);
   return entry;
 }

@@ -28,10 +28,11 @@ bool AVB17221AEMLocalizedStringReference::updateWithPlistEntry(const Plist& entr
 }
 
 Plist AVB17221AEMLocalizedStringReference::plistRepresentation() const {
-  Plist entry;
-  entry.set(AVB17221AEMLocalizedStringOffsetKey, offset());
-  entry.set(AVB17221AEMLocalizedStringIndexKey, index());
-  return entry;
+  Plist::Dictionary entries;
+  entries.reserve(2);
+  entries.emplace(AVB17221AEMLocalizedStringOffsetKey, offset());
+  entries.emplace(AVB17221AEMLocalizedStringIndexKey, index());
+  return entries;
 }
 
 bool AVB17221AEMLocalizedStringReference::updateWithXML(const XMLElement& element) {

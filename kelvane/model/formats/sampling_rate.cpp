@@ -114,10 +114,11 @@ bool AVB17221AEMSamplingRate::updateWithPlistEntry(const Plist& entry) {
 }
 
 Plist AVB17221AEMSamplingRate::plistRepresentation() const {
-  Plist entry;
-  entry.set(AVB17221AEMSamplingRatePullKey, pull());
-  entry.set(AVB17221AEMSamplingRateBaseFrequencyKey, baseFrequency());
-  return entry;
+  Plist::Dictionary entries;
+  entries.reserve(2);
+  entries.emplace(AVB17221AEMSamplingRatePullKey, pull());
+  entries.emplace(AVB17221AEMSamplingRateBaseFrequencyKey, baseFrequency());
+  return entries;
 }
 
 bool AVB17221AEMSamplingRate::updateWithXML(const XMLElement& element) {
