@@ -115,9 +115,11 @@ class FlatMap {
 
   template <class K, class V>
   std::pair<iterator, bool> insert_or_assign(K&& key, V&& value) {
-    const auto [entry, added] = try_emplace(std::forward<K>(key), std::forward<V>(value));
-    if (!added) entry->second = std::forward<V>(value);
-    return {entry, added};
+    const auto place = placeFor(key);
+    if (place == end() || place->first != key)
+      return {insertAt(place, std::forward<K>(key), std::forward<V>(value)), true};
+    place->second = std::forward<V>(value);
+    return {place, false};
   }
 
   /// `hint` is where the key would go, such as from `lower_bound`; a wrong one costs a search.
