@@ -202,6 +202,12 @@ void ValueDetails::writeXML(const AEMRecord& record, XMLElement& element) const 
   for (const auto& value : heldOfOwnType(record)) group.add(value->xmlRepresentation());
 }
 
+std::size_t ValueDetails::xmlElementCount(const AEMRecord& record) const {
+  if (layout_ != ValueLayout::Control) return 1;
+  const auto list = owner(record).valueList();
+  return list ? list->size() : 0;
+}
+
 void ValueDetails::copy(const AEMRecord& from, AEMRecord& to) const {
   if (!isPresent(from)) return owner(to).setValueList(std::nullopt);
   Values values = held(from);

@@ -34,6 +34,7 @@ class ValueTypeWord final : public MemberField<std::uint16_t> {
   void writePlist(const AEMRecord& record, Plist& entry) const override;
   void readXML(AEMRecord& record, const XMLElement& element) const override;
   void writeXML(const AEMRecord& record, XMLElement& element) const override;
+  std::size_t xmlElementCount(const AEMRecord& /*record*/) const override { return 1; }
   bool equal(const AEMRecord& a, const AEMRecord& b) const override;
   std::uint32_t hash(const AEMRecord& record) const override;
   void appendFixed(const AEMRecord& record, std::string& text, std::string_view indent) const override;
@@ -76,6 +77,7 @@ class ValueDetails final : public Field {
   void writePlist(const AEMRecord& record, Plist& entry) const override;
   void readXML(AEMRecord& record, const XMLElement& element) const override;
   void writeXML(const AEMRecord& record, XMLElement& element) const override;
+  std::size_t xmlElementCount(const AEMRecord& record) const override;
   void copy(const AEMRecord& from, AEMRecord& to) const override;
   bool equal(const AEMRecord& a, const AEMRecord& b) const override;
   std::uint32_t hash(const AEMRecord& record) const override;

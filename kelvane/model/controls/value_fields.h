@@ -168,6 +168,8 @@ class Item final : public ControlValueField<T> {
     Element<T>::addXML(element, this->key_, this->get(record), this->kind(record));
   }
 
+  std::size_t xmlElementCount(const AEMRecord& /*record*/) const override { return 1; }
+
   std::uint32_t hash(const AEMRecord& record) const override {
     const auto value = this->get(record);
     return value ? Element<T>::hash(*value) : 0;
@@ -234,6 +236,8 @@ class Items final : public ControlValueField<List<T>> {
       }
     }
   }
+
+  std::size_t xmlElementCount(const AEMRecord& /*record*/) const override { return 1; }
 
   std::uint32_t hash(const AEMRecord& record) const override {
     std::uint32_t hash = 0;

@@ -86,6 +86,7 @@ class ChildField : public Field {
   void writePlist(const AEMRecord& record, Plist& entry) const override;
   void readXML(AEMRecord& record, const XMLElement& element) const override;
   void writeXML(const AEMRecord& record, XMLElement& element) const override;
+  std::size_t xmlElementCount(const AEMRecord& /*record*/) const override { return 1; }
   void copy(const AEMRecord& from, AEMRecord& to) const override;
   bool equal(const AEMRecord& a, const AEMRecord& b) const override;
   std::uint32_t hash(const AEMRecord& record) const override;

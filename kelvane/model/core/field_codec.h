@@ -81,7 +81,7 @@ struct Codec<std::string> {
   static void write(ByteWriter& writer, const std::string& text) { writeTextField(writer, text, size()); }
   static OptionalString fromPlist(const Plist& entry) { return entry.optionalString(); }
   static Plist toPlist(const std::string& text) { return text; }
-  static OptionalString fromXML(const XMLElement& element) { return element.text; }
+  static OptionalString fromXML(const XMLElement& element) { return element.text.str(); }
   static XMLElement toXML(const std::string& text) { return {"", text}; }
   static bool equal(const std::string& a, const std::string& b) { return a == b; }
   static std::uint32_t hash(const std::string& text) {

@@ -34,6 +34,7 @@ void Field::readPlist(AEMRecord&, const Plist&) const {}
 void Field::writePlist(const AEMRecord&, Plist&) const {}
 void Field::readXML(AEMRecord&, const XMLElement&) const {}
 void Field::writeXML(const AEMRecord&, XMLElement&) const {}
+std::size_t Field::xmlElementCount(const AEMRecord&) const { return 0; }
 void Field::copy(const AEMRecord&, AEMRecord&) const {}
 bool Field::equal(const AEMRecord&, const AEMRecord&) const { return true; }
 std::uint32_t Field::hash(const AEMRecord&) const { return 0; }
@@ -119,7 +120,9 @@ bool FieldList::readXML(AEMRecord& record, const XMLElement& element) const {
 }
 
 void FieldList::writeXML(const AEMRecord& record, XMLElement& element) const {
-  element.children.reserve(element.children.size() + rows_.size());
+  std::size_t count = element.children.size();
+  for (const Field* row : rows_) count += row->xmlElementCount(record);
+  element.children.reserve(count);
   auto nextChildRow = children(ChildUse::XML).begin();
   for (const Field* row : rows_) (isChildRow(row) ? *nextChildRow++ : row)->writeXML(record, element);
 }

@@ -53,6 +53,9 @@ class Field {
   virtual void writePlist(const AEMRecord& record, Plist& entry) const;
   virtual void readXML(AEMRecord& record, const XMLElement& element) const;
   virtual void writeXML(const AEMRecord& record, XMLElement& element) const;
+  /// How many elements `writeXML` appends at most, so that the record's element is sized once: a model's tree holds
+  /// hundreds of thousands of them.
+  virtual std::size_t xmlElementCount(const AEMRecord& record) const;
 
   virtual void copy(const AEMRecord& from, AEMRecord& to) const;
   virtual bool equal(const AEMRecord& a, const AEMRecord& b) const;

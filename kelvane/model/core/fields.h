@@ -153,6 +153,10 @@ class Value final : public MemberField<Member> {
     }
   }
 
+  std::size_t xmlElementCount(const AEMRecord& /*record*/) const override {
+    return key_.empty() || options_.notInXML ? 0 : 1;
+  }
+
   bool equal(const AEMRecord& a, const AEMRecord& b) const override {
     const Member firstMember = this->get(a);
     const Member secondMember = this->get(b);
@@ -305,6 +309,11 @@ class Entries final : public MemberField<Member> {
       XMLElement& child = group.add(Form::toXML(value));
       if (!options_.entryKey.empty()) child.name = options_.entryKey;
     }
+  }
+
+  std::size_t xmlElementCount(const AEMRecord& record) const override {
+    if (key_.empty()) return 0;
+    return options_.ungrouped ? entries(record).size() : 1;
   }
 
   bool equal(const AEMRecord& a, const AEMRecord& b) const override {

@@ -43,7 +43,7 @@ bool AVB17221AEMStrings::updateWithXML(const XMLElement& element) {
   XMLElement numbered = element;
   int position = 0;
   for (XMLElement& child : numbered.children) {
-    if (child.name == AVB17221AEMDescriptorStringKey) child.name += std::to_string(position++);
+    if (child.name == AVB17221AEMDescriptorStringKey) child.name = child.name.str() + std::to_string(position++);
   }
   return AVB17221AEMModelObject::updateWithXML(numbered);
 }

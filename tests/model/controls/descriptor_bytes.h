@@ -82,8 +82,8 @@ inline void expectDamageIsHarmless(const Bytes& descriptor) {
 inline std::string outline(const XMLElement& element) {
   std::string text;
   for (const XMLElement& child : element.children) {
-    text += (text.empty() ? "" : " ") + child.name;
-    if (!child.text.empty()) text += "=" + child.text;
+    text.append(text.empty() ? "" : " ").append(child.name);
+    if (!child.text.empty()) text.append("=").append(child.text);
     if (!child.children.empty()) text += "(" + outline(child) + ")";
   }
   return text;

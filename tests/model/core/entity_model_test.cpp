@@ -42,7 +42,7 @@ void expectWithin(const Plist& expected, const Plist& actual, const std::string&
 
 std::vector<std::string> childNames(const XMLElement& element) {
   std::vector<std::string> names;
-  for (const auto& child : element.children) names.push_back(child.name);
+  for (const auto& child : element.children) names.push_back(child.name.str());
   return names;
 }
 
@@ -89,12 +89,12 @@ TEST(EntityModel, WritesThisXML) {
                                  {"serial_number"},
                                  {"current_configuration", "0000"},
                                  {"configurations"}});
-  expected.attributes = {{"version", "1.0"},
-                         {"xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance"},
-                         {"xmlns", "http://grouper.ieee.org/groups/1722/1/contributions/xml"},
-                         {"xsi:schemaLocation",
-                          "http://grouper.ieee.org/groups/1722/1/contributions/xml "
-                          "http://grouper.ieee.org/groups/1722/1/contributions/xml/avdecc.xsd"}};
+  expected.setAttribute("version", "1.0");
+  expected.setAttribute("xmlns:xsi", "http://www.w3.org/2001/XMLSchema-instance");
+  expected.setAttribute("xmlns", "http://grouper.ieee.org/groups/1722/1/contributions/xml");
+  expected.setAttribute("xsi:schemaLocation",
+                        "http://grouper.ieee.org/groups/1722/1/contributions/xml "
+                        "http://grouper.ieee.org/groups/1722/1/contributions/xml/avdecc.xsd");
   EXPECT_EQ(entity->xmlRepresentation().description(), expected.description());
 }
 

@@ -23,10 +23,10 @@ using Dictionary = Plist::Dictionary;
 
 /// "name=text", or "name(child child)".
 std::string flat(const XMLElement& element) {
-  if (!element.text.empty()) return element.name + "=" + element.text;
+  if (!element.text.empty()) return element.name.str().append("=").append(element.text);
   std::string children;
   for (const XMLElement& child : element.children) children += (children.empty() ? "" : " ") + flat(child);
-  return element.name + "(" + children + ")";
+  return element.name.str().append("(").append(children).append(")");
 }
 
 std::string xmlOf(const AVB17221AEMObject& object) { return flat(object.xmlRepresentation()); }
