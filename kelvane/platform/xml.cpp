@@ -16,7 +16,7 @@ XMLText::XMLText(std::string_view text) {
   std::memcpy(copy, text.data(), text.size());
   copy[text.size()] = '\0';
   const std::size_t size = text.size();
-  std::memcpy(bytes_, &copy, sizeof copy);
+  std::memcpy(bytes_, static_cast<const void*>(&copy), sizeof copy);
   std::memcpy(bytes_ + sizeof copy, &size, sizeof size);
   bytes_[kShortCapacity] = kLong;
 }
@@ -27,7 +27,6 @@ XMLText::XMLText(XMLText&& other) noexcept {
 }
 
 XMLText& XMLText::operator=(const XMLText& other) {
-  // The copy is made before the old text goes, which may be where the new one lies.
   if (this != &other) *this = XMLText(other);
   return *this;
 }
@@ -45,7 +44,7 @@ XMLText::~XMLText() { release(); }
 
 char* XMLText::longData() const noexcept {
   char* pointer = nullptr;
-  std::memcpy(&pointer, bytes_, sizeof pointer);
+  std::memcpy(static_cast<void*>(&pointer), bytes_, sizeof pointer);
   return pointer;
 }
 

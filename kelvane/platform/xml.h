@@ -7,7 +7,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -16,18 +15,19 @@ namespace kelvane {
 /// A name or text of an XML tree. A model's tree holds hundreds of thousands of them, nearly all short: up to 23 bytes
 /// are kept inside the object, so names and numbers cost no allocation, and the object is smaller than a std::string.
 ///
-///     XMLText name = "localized_description";   // held inside
+///     XMLText name("localized_description");   // held inside
 ///     if (name == "localized_description") use(std::string_view(name));
+///     name = "signal_type";
 class XMLText {
  public:
   XMLText() noexcept { setShortSize(0); }
-  XMLText(std::string_view text);  // NOLINT(google-explicit-constructor): texts are given as literals and views
-  XMLText(const char* text) : XMLText(std::string_view(text)) {}         // NOLINT(google-explicit-constructor)
-  XMLText(const std::string& text) : XMLText(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
+  explicit XMLText(std::string_view text);
   XMLText(const XMLText& other) : XMLText(other.view()) {}
   XMLText(XMLText&& other) noexcept;
   XMLText& operator=(const XMLText& other);
   XMLText& operator=(XMLText&& other) noexcept;
+  /// The copy is made before the old text goes, so the new one may be a part of it.
+  XMLText& operator=(std::string_view text) { return *this = XMLText(text); }
   ~XMLText();
 
   operator std::string_view() const noexcept { return view(); }  // NOLINT(google-explicit-constructor)
@@ -42,7 +42,9 @@ class XMLText {
   const char* begin() const noexcept { return data(); }
   const char* end() const noexcept { return data() + size(); }
 
+  friend bool operator==(const XMLText& a, const XMLText& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const XMLText& a, std::string_view b) noexcept { return a.view() == b; }
+  friend auto operator<=>(const XMLText& a, const XMLText& b) noexcept { return a.view() <=> b.view(); }
   friend auto operator<=>(const XMLText& a, std::string_view b) noexcept { return a.view() <=> b; }
   friend std::ostream& operator<<(std::ostream& stream, const XMLText& text);
 
@@ -108,22 +110,3 @@ class XMLElement {
 };
 
 }  // namespace kelvane
-
-// A text and a view meet as a view, so the standard algorithms compare them (`std::ranges::find(children, "name",
-// &XMLElement::name)`).
-template <template <class> class TextQualifiers, template <class> class ViewQualifiers>
-struct std::basic_common_reference<kelvane::XMLText, std::string_view, TextQualifiers, ViewQualifiers> {
-  using type = std::string_view;
-};
-template <template <class> class ViewQualifiers, template <class> class TextQualifiers>
-struct std::basic_common_reference<std::string_view, kelvane::XMLText, ViewQualifiers, TextQualifiers> {
-  using type = std::string_view;
-};
-template <>
-struct std::common_type<kelvane::XMLText, std::string_view> {
-  using type = std::string_view;
-};
-template <>
-struct std::common_type<std::string_view, kelvane::XMLText> {
-  using type = std::string_view;
-};

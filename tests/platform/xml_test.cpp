@@ -34,7 +34,7 @@ TEST(XMLText, HoldsShortAndLongTextsAlike) {
        {std::string(), std::string("a"), std::string("localized_description"), std::string("01234567890123456789012"),
         std::string("012345678901234567890123"), std::string(300, 'x')}) {
     SCOPED_TRACE(original.size());
-    XMLText text = original;
+    XMLText text(original);
     EXPECT_EQ(text, original);
     EXPECT_EQ(text.size(), original.size());
     EXPECT_EQ(text.c_str()[original.size()], '\0');
@@ -56,7 +56,7 @@ TEST(XMLText, HoldsShortAndLongTextsAlike) {
 }
 
 TEST(XMLText, ComparesWithViewsAndStrings) {
-  const XMLText name = "signal_type";
+  const XMLText name("signal_type");
   EXPECT_TRUE(name == "signal_type");
   EXPECT_TRUE(std::string("signal_type") == name);
   EXPECT_TRUE(name != std::string_view("signal"));
