@@ -78,7 +78,7 @@ class XMLElement {
   XMLElement(XMLElement&& other) noexcept = default;
   XMLElement& operator=(const XMLElement& other);
   XMLElement& operator=(XMLElement&& other) noexcept = default;
-  ~XMLElement() = default;
+  ~XMLElement();
 
   /// Appends a child and returns it, valid until the next is appended.
   XMLElement& add(XMLElement element);
