@@ -82,11 +82,17 @@ void setValue(XMLElement& node, Edit edit, ByteView bytes) {
   if (edit == Edit::Number) {
     node.text = formatted("%" PRIx64, number);
   } else if (edit == Edit::Flip) {
-    if (!node.text.empty()) node.text[number / 16 % node.text.size()] = "0123456789abcdef"[number % 16];
+    if (node.text.empty()) return;
+    std::string flipped = node.text.str();
+    flipped[number / 16 % flipped.size()] = "0123456789abcdef"[number % 16];
+    node.text = flipped;
   } else if (edit == Edit::Text) {
     node.text = text;
+  } else if (const auto attributes = node.attributes(); attributes.empty()) {
+    node.name = text;
   } else {
-    (node.attributes.empty() ? node.name : node.attributes[number % node.attributes.size()].second) = text;
+    const std::string key = attributes[number % attributes.size()].first;
+    node.setAttribute(key, text);
   }
 }
 
