@@ -1,3 +1,4 @@
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
@@ -64,6 +65,18 @@ TEST(EntityModel, WithEveryTypeSurvivesPropertyListAndXML) {
   expectWithin(test::everyTypePlist(kEntityID), reread->plistRepresentation(), "");
   EXPECT_EQ(reread->plistRepresentation(), entity->plistRepresentation());
   EXPECT_TRUE(*reread == *entity);
+}
+
+// A model's tree holds hundreds of thousands of elements: each row says how many it writes, so that no list of
+// children is grown or left with room to spare.
+TEST(EntityModel, SizesEachListOfItsXMLOnce) {
+  const std::function<void(const XMLElement&, const std::string&)> expectSized = [&](const XMLElement& element,
+                                                                                     const std::string& path) {
+    const std::string here = path + "/" + element.name.str();
+    EXPECT_EQ(element.children.capacity(), element.children.size()) << here;
+    for (const XMLElement& child : element.children) expectSized(child, here);
+  };
+  expectSized(test::everyTypeEntity(kEntityID)->xmlRepresentation(), "");
 }
 
 TEST(EntityModel, WritesThisXML) {
