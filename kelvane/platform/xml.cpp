@@ -81,7 +81,8 @@ XMLElement::XMLElement(const XMLElement& other)
       attributes_(other.attributes_ ? std::make_unique<std::vector<Attribute>>(*other.attributes_) : nullptr) {}
 
 // A tree is taken down in the reverse of the order it was built in, newest first, which is what the allocator does
-// cheapest: for a model's tree it halves the time to write the tree and drop it.
+// cheapest: for a model's tree it halves the time to write the tree and drop it. The list of children goes before the
+// attributes, which are set before the children are added.
 XMLElement::~XMLElement() {
   while (!children.empty()) children.pop_back();
   std::vector<XMLElement>().swap(children);
