@@ -28,6 +28,8 @@ class FlatMap {
   using iterator = typename std::vector<value_type>::iterator;
   using const_iterator = typename std::vector<value_type>::const_iterator;
 
+  static constexpr size_type kScannedSize = 16;
+
   FlatMap() = default;
   /// Of entries with the same key, the first is kept, as `std::map` does.
   FlatMap(std::initializer_list<value_type> entries) : FlatMap(entries.begin(), entries.end()) {}
@@ -61,11 +63,13 @@ class FlatMap {
 
   template <class K>
   iterator find(const K& key) {
-    const auto entry = lower_bound(key);
-    return entry != end() && entry->first == key ? entry : end();
+    return begin() + (std::as_const(*this).find(key) - cbegin());
   }
+  /// A map of up to `kScannedSize` entries, such as a descriptor's fields, is scanned rather than searched: that reads
+  /// its entries in order and mostly compares lengths, where a search mispredicts a branch at every step.
   template <class K>
   const_iterator find(const K& key) const {
+    if (size() <= kScannedSize) return std::ranges::find(entries_, key, &value_type::first);
     const auto entry = lower_bound(key);
     return entry != end() && entry->first == key ? entry : end();
   }

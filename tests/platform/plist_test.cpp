@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kelvane/platform/text.h"
+
 namespace kelvane {
 namespace {
 
@@ -120,6 +122,22 @@ TEST(PlistDictionary, FindsErasesAndComparesByKey) {
   EXPECT_NE(entries, (Plist::Dictionary{{"two", 2.5}}));
   EXPECT_NE(entries, (Plist::Dictionary{{"Two", 2}}));
   EXPECT_NE(entries, (Plist::Dictionary{{"two", 2}, {"zero", 0}}));
+}
+
+// Short maps are scanned and longer ones searched, so the sizes lie on both sides of the line between them.
+TEST(PlistDictionary, FindsEachOfItsKeysAndNoOtherAtEverySize) {
+  constexpr std::size_t kScanned = Plist::Dictionary::kScannedSize;
+  for (const std::size_t size : {std::size_t{1}, kScanned, kScanned + 1, 3 * kScanned}) {
+    SCOPED_TRACE(size);
+    Plist::Dictionary entries;
+    for (std::size_t i = size; i-- > 0;) entries.emplace(formatted("key %02zu", i), i);
+    entries.find("key 00")->second = "changed";
+    EXPECT_EQ(std::as_const(entries).at("key 00"), "changed");
+    for (std::size_t i = 1; i < size; ++i) EXPECT_EQ(std::as_const(entries).at(formatted("key %02zu", i)), i);
+    for (const char* missing : {"", "key", "key 00 ", "key 0", "key 99", "kez 00"}) {
+      EXPECT_EQ(entries.find(missing), entries.end()) << missing;
+    }
+  }
 }
 
 }  // namespace
