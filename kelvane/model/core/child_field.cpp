@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 
 namespace kelvane::field {
 namespace {
@@ -156,8 +157,9 @@ bool ChildField::equal(const AEMRecord& a, const AEMRecord& b) const {
 
 std::uint32_t ChildField::hash(const AEMRecord& record) const {
   const ChildRange range = loadRange(record);
-  return range.count ^ std::uint32_t{range.base} << 16 ^
-         static_cast<std::uint32_t>(children(descriptor(record)).size());
+  const auto [low, high] =
+      options_.countInHighHalf ? std::pair(range.base, range.count) : std::pair(range.count, range.base);
+  return low ^ std::uint32_t{high} << 16 ^ static_cast<std::uint32_t>(children(descriptor(record)).size());
 }
 
 void ChildField::appendFixed(const AEMRecord& record, std::string& text, std::string_view indent) const {

@@ -50,6 +50,8 @@ struct ChildOptions {
   /// An entry that holds `variantKey` is read by what `variant` makes in place of the registry's object.
   std::string_view variantKey;
   std::shared_ptr<AVB17221AEMModelObject> (*variant)(std::shared_ptr<AVB17221AEMModelObject> registered) = nullptr;
+  /// The hash takes the count in the high half of its word and the base index in the low, the reverse of most lists.
+  bool countInHighHalf = false;
 };
 
 /// The row of one list of children. Code that walks or fills any container goes through

@@ -14,7 +14,7 @@ const FieldList& AVB17221AEMPort::fields() const {
   static const FieldList& list = AVB17221AEMClockDomainedModelObject::fields().extend<Port>(
       Value{&Port::portFlags_, Offset{6}, AVB17221AEMDescriptorPortFlagsKey, "Port Flags"},
       Children{&Port::controls_, DescriptorType::Control, CountAndBaseAt{8}, AVB17221AEMModelControlsKey,
-               {"Controls", "Number Of Controls", "Base Control"}});
+               {"Controls", "Number Of Controls", "Base Control"}, {.countInHighHalf = true}});
   // clang-format on
   return list;
 }

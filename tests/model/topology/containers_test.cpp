@@ -171,6 +171,29 @@ TEST(Containers, ARegisteredClassOfTheWrongKindIsNotUsed) {
   EXPECT_THAT(unit->inputStreamPorts()[0]->maps(), IsEmpty());
 }
 
+// Ports take a list's count into the high half of their hash and its base index into the low; the others the reverse.
+TEST(Containers, HashCountAndBaseIndexInHalvesOfTheirOwn) {
+  const struct {
+    DescriptorType type;
+    std::size_t length, pairAt;
+    std::uint32_t difference;
+  } cases[] = {{ExternalPortInput, 24, 8, 0x00010002},
+               {StreamPortInput, 20, 12, 0x00020001},
+               {JackInput, 78, 74, 0x00020001},
+               {AudioUnit, 76, 72, 0x00020001}};
+  for (const auto& [type, length, pairAt, difference] : cases) {
+    Bytes bytes(length, 0);
+    bytes[1] = static_cast<std::uint8_t>(type);
+    const auto none = blank(type);
+    ASSERT_TRUE(none->updateWithDescriptor(bytes));
+    bytes[pairAt + 1] = 1;  // count 1, base index 2
+    bytes[pairAt + 3] = 2;
+    const auto some = blank(type);
+    ASSERT_TRUE(some->updateWithDescriptor(bytes));
+    EXPECT_EQ(none->hash() ^ some->hash(), difference) << static_cast<int>(type);
+  }
+}
+
 TEST(StreamPort, DynamicMappingsAreComparedButNotCopied) {
   AVB17221AEMStreamPort port(StreamPortInput);
   port.setDynamicMappings(List{AVB17221AEMAudioMapping(0, 1, 2, 3)});
