@@ -260,7 +260,7 @@ class Entries final : public MemberField<Member> {
     if (bytes.size() < wireEnd()) return;
     const std::size_t count = readerAt(bytes, position_.count).u16();
     ByteReader reader = readerAt(bytes, readerAt(bytes, position_.offset).u16());
-    if (count > 0 && !reader.fits(count, Form::size())) return;
+    if (!reader.fits(count, Form::size())) return;  // An empty list past the end does not fit either.
     std::vector<Entry> entries;
     entries.reserve(count);
     for (std::size_t i = 0; i < count; ++i) keep(entries, Form::read(reader));

@@ -86,7 +86,8 @@ TEST_P(Wire, APrefixLeavesTheRestAsItWas) {
 
 TEST_P(Wire, AListThatDoesNotFitIsSkipped) {
   for (const std::size_t list : sample.lists) {
-    for (const char* pair : {"fff8 ffff", "ffff fff8", "0001 ffff", "ffff 0001", "0008 8000", "8000 0008"}) {
+    for (const char* pair :
+         {"fff8 ffff", "ffff fff8", "fff8 0000", "0000 fff8", "0001 ffff", "ffff 0001", "0008 8000", "8000 0008"}) {
       Bytes hostile = sample.bytes();
       std::ranges::copy(hex(pair), &hostile[list]);
       const auto object = sampleOf(type);
