@@ -122,7 +122,10 @@ class Value final : public MemberField<Member> {
 
   void readPlist(AEMRecord& record, const Plist& entry) const override {
     if (key_.empty()) return;
-    assign(record, Form::fromPlist(entry[options_.alias.empty() || entry.contains(key_) ? key_ : options_.alias]));
+    auto value = Form::fromPlist(entry[key_]);
+    // The older key stands in for a value that is missing or of the wrong kind, which counts as missing.
+    if (!value && !options_.alias.empty()) value = Form::fromPlist(entry[options_.alias]);
+    assign(record, std::move(value));
   }
 
   void writePlist(const AEMRecord& record, Plist& entry) const override {

@@ -206,6 +206,8 @@ TEST(StoredForms, InterfaceAddressesAndTheOlderFlagsKey) {
   EXPECT_FALSE(interface.plistRepresentation().contains("interfacec_flags"));
   EXPECT_TRUE(interface.updateWithPlistEntry(Dictionary{{"interfacec_flags", 3}, {"interface_flags", 4}}));
   EXPECT_EQ(interface.interfaceFlags(), 4);
+  EXPECT_TRUE(interface.updateWithPlistEntry(Dictionary{{"interfacec_flags", 5}, {"interface_flags", "4"}}));
+  EXPECT_EQ(interface.interfaceFlags(), 5);
 }
 
 TEST(StreamFormats, AreTheStreamsOwnCopies) {
