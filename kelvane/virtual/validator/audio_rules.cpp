@@ -27,15 +27,15 @@ class PortCheck {
                  "clock_domain_index of stream %@ port %hu in configuration %hu (located in audio unit %hu) does not "
                  "match the clock_domain_index of its containing audio unit",
                  {direction_, index_, configuration_.index(), unitIndex_});
-    for (const auto& cluster : port_.clusters()) checkCluster(*cluster);
-    for (const auto& object : port_.maps()) {
+    for (const auto& cluster : present(port_.clusters())) checkCluster(*cluster);
+    for (const auto& object : present(port_.maps())) {
       const auto map = std::dynamic_pointer_cast<AVB17221AEMAudioMap>(object);
       if (!map) continue;
       const auto mappings = map->mappings();
       for (std::size_t k = 0; k < mappings.size(); ++k) checkMapping(mappings[k], k, map->descriptorIndex());
     }
     const MessageArguments place{direction_, index_, unitIndex_, configuration_.index()};
-    log_.require(port_.controls().empty(),
+    log_.require(present(port_.controls()).empty(),
                  "Invalid content within stream %@ port %hu (located in audio unit %hu, configuration %hu); the port "
                  "cannot contain controls",
                  place);
@@ -79,7 +79,7 @@ class PortCheck {
     };
 
     const auto cluster =
-        std::dynamic_pointer_cast<AVB17221AEMAudioCluster>(port_.clusters().valueAt(mapping.clusterOffset()));
+        std::dynamic_pointer_cast<AVB17221AEMAudioCluster>(present(port_.clusters()).valueAt(mapping.clusterOffset()));
     if (!cluster) {
       fail(
           "The mapping at index %u of audio map %hu (located in stream %@ port %hu, audio unit %hu, configuration %hu) "
@@ -98,7 +98,7 @@ class PortCheck {
           "refers to a nonexistent %@ stream");
       return;
     }
-    const auto formats = stream->formats();
+    const auto formats = present(stream->formats());
     for (std::size_t f = 0; f < formats.size(); ++f) {
       if (mapping.streamChannel() < Validator::numChannelsInStreamFormat(*formats[f])) continue;
       fail(
@@ -151,8 +151,8 @@ bool Validator::validateCustomVirtualAudioEntityAEMAudioUnit(const AVB17221AEMAu
               place);
   log.require(configuration.find(DescriptorType::ClockDomain, unit.clockDomainIndex()) != nullptr,
               "Clock domain for audio unit %hu in configuration %hu does not exist", place);
-  for (const auto& port : unit.inputStreamPorts()) validateCustomVirtualAudioEntityAEMStreamPort(*port, log);
-  for (const auto& port : unit.outputStreamPorts()) validateCustomVirtualAudioEntityAEMStreamPort(*port, log);
+  for (const auto& port : present(unit.inputStreamPorts())) validateCustomVirtualAudioEntityAEMStreamPort(*port, log);
+  for (const auto& port : present(unit.outputStreamPorts())) validateCustomVirtualAudioEntityAEMStreamPort(*port, log);
   log.require(
       holdsOnlyStreamPorts(unit),
       "Audio unit %hu in configuration %hu has invalid contents (should only contain Stream Input/Output Ports)",

@@ -34,17 +34,17 @@ void checkContents(const AVB17221AEMConfiguration& configuration, ValidationLog&
               "Configuration %hu has invalid contents (should only contain Audio Units, Input/Output Streams, Locales, "
               "Memory Objects, Clock Sources, Clock Domains, and an AVB Interface)",
               {index});
-  if (configuration.inputStreams().size() > kManyStreams) {
+  if (present(configuration.inputStreams()).size() > kManyStreams) {
     log.warning("Performance warning: configuration %hu contains a large number of input streams", {index});
   }
-  if (configuration.outputStreams().size() > kManyStreams) {
+  if (present(configuration.outputStreams()).size() > kManyStreams) {
     log.warning("Performance warning: configuration %hu contains a large number of output streams", {index});
   }
-  if (configuration.audioUnits().size() > kManyAudioUnits) {
+  if (present(configuration.audioUnits()).size() > kManyAudioUnits) {
     log.warning("Performance warning: configuration %hu contains a large number of audio units", {index});
   }
-  log.require(configuration.avbInterfaces().size() == 1, "Configuration %hu should contain exactly one AVB Interface",
-              {index});
+  log.require(present(configuration.avbInterfaces()).size() == 1,
+              "Configuration %hu should contain exactly one AVB Interface", {index});
 }
 
 // Something of which a configuration may hold one. The message takes the configuration, the latest and the first.
@@ -65,7 +65,7 @@ void checkClockSources(const AVB17221AEMConfiguration& configuration, Validation
   AtMostOne internal{
       "Too many internal clock sources; only one allowed per configuration. In configuration %hu, both clock source "
       "%hu and clock source %hu have INTERNAL type."};
-  for (const auto& source : configuration.clockSources()) {
+  for (const auto& source : present(configuration.clockSources())) {
     if (source->clockSourceType() == ClockSourceType::Internal)
       internal.add(*source, configuration.descriptorIndex(), log);
     Validator::validateCustomVirtualAudioEntityAEMClockSource(*source, log);
@@ -81,7 +81,7 @@ void checkMemoryObjects(const AVB17221AEMConfiguration& configuration, Validatio
   AtMostOne entityLogo{
       "Too many entity images; only one allowed per configuration. In configuration %hu, memory objects %hu and %hu "
       "both represent an entity image."};
-  for (const auto& object : configuration.memoryObjects()) {
+  for (const auto& object : present(configuration.memoryObjects())) {
     const MemoryObjectType type = object->memoryObjectType();
     if (type == SVGManufacturer || type == PNGManufacturer) vendorLogo.add(*object, index, log);
     if (type == SVGEntity || type == PNGEntity) entityLogo.add(*object, index, log);
@@ -93,7 +93,7 @@ void checkMemoryObjects(const AVB17221AEMConfiguration& configuration, Validatio
 
 void checkMemoryLayout(const AVB17221AEMConfiguration& configuration, ValidationLog& log) {
   std::multimap<std::uint64_t, std::shared_ptr<AVB17221AEMMemoryObject>> byStart;
-  for (const auto& object : configuration.memoryObjects()) byStart.emplace(object->startAddress(), object);
+  for (const auto& object : present(configuration.memoryObjects())) byStart.emplace(object->startAddress(), object);
 
   std::uint16_t previous = 0;
   std::uint64_t end = 0;
@@ -122,11 +122,14 @@ bool Validator::validateCustomVirtualAudioEntityAEMConfig(const Configuration& c
   checkClockSources(configuration, log);
   checkMemoryObjects(configuration, log);
   checkMemoryLayout(configuration, log);
-  for (const auto& unit : configuration.audioUnits()) validateCustomVirtualAudioEntityAEMAudioUnit(*unit, log);
+  for (const auto& unit : present(configuration.audioUnits())) validateCustomVirtualAudioEntityAEMAudioUnit(*unit, log);
   validateCustomVirtualAudioEntityHasOneSourcePerSinkInConfig(configuration, log);
-  for (const auto& stream : configuration.inputStreams()) validateCustomVirtualAudioEntityAEMStream(*stream, log);
-  for (const auto& stream : configuration.outputStreams()) validateCustomVirtualAudioEntityAEMStream(*stream, log);
-  for (const auto& domain : configuration.clockDomains()) validateCustomVirtualAudioEntityAEMClockDomain(*domain, log);
+  for (const auto& stream : present(configuration.inputStreams()))
+    validateCustomVirtualAudioEntityAEMStream(*stream, log);
+  for (const auto& stream : present(configuration.outputStreams()))
+    validateCustomVirtualAudioEntityAEMStream(*stream, log);
+  for (const auto& domain : present(configuration.clockDomains()))
+    validateCustomVirtualAudioEntityAEMClockDomain(*domain, log);
   return verdict.passed();
 }
 

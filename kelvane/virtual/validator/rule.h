@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kelvane/virtual/validator/validator.h"
 
@@ -45,6 +47,16 @@ class Surroundings {
  private:
   std::shared_ptr<AVB17221AEMConfiguration> configuration_;
 };
+
+/// The objects of a list, without the null entries that a model built in code may hold: the rules pass over those,
+/// as the model makers do. The rules read every list of objects through this.
+template <class Objects>
+Objects present(const Objects& list) {
+  if (std::ranges::find(list, nullptr) == std::ranges::end(list)) return list;
+  std::vector objects(std::ranges::begin(list), std::ranges::end(list));
+  std::erase(objects, nullptr);
+  return Objects(std::move(objects));
+}
 
 inline std::string directionWord(bool input) { return localizedMessage(input ? "input" : "output"); }
 

@@ -28,7 +28,7 @@ class Feeds {
  public:
   /// Adds the port's mappings, whose sinks are cluster channels for an input and stream channels otherwise.
   void add(const AVB17221AEMStreamPort& port, const AVB17221AEMUnit& unit, bool input) {
-    for (const auto& object : port.maps()) {
+    for (const auto& object : present(port.maps())) {
       const auto map = std::dynamic_pointer_cast<AVB17221AEMAudioMap>(object);
       if (!map) continue;
       std::size_t position = 0;
@@ -87,15 +87,15 @@ bool Validator::validateCustomVirtualAudioEntityHasOneSourcePerSinkInConfig(cons
          y.mapping.clusterOffset(), y.port, y.unit, y.position, y.map});
   };
 
-  const auto units = configuration.audioUnits();
+  const auto units = present(configuration.audioUnits());
   Feeds outputs;
   std::vector<std::size_t> firstOutput{0};  // Of each unit, and one past the last.
   for (const auto& unit : units) {
-    for (const auto& port : unit->outputStreamPorts()) outputs.add(*port, *unit, false);
+    for (const auto& port : present(unit->outputStreamPorts())) outputs.add(*port, *unit, false);
     firstOutput.push_back(outputs.size());
   }
   for (std::size_t u = 0; u < units.size(); ++u) {
-    for (const auto& port : units[u]->inputStreamPorts()) {
+    for (const auto& port : present(units[u]->inputStreamPorts())) {
       Feeds inputs;
       inputs.add(*port, *units[u], true);
       inputs.forEachClash(0, inputs.size(), reportInput);

@@ -42,7 +42,7 @@ bool Validator::validateCustomVirtualAudioEntityAEMStream(const AVB17221AEMStrea
   log.require(configuration.find(DescriptorType::ClockDomain, stream.clockDomainIndex()) != nullptr,
               "Clock domain for %@ stream %hu in configuration %hu does not exist", place);
 
-  const auto formats = stream.formats();
+  const auto formats = present(stream.formats());
   const auto words = wordsOf(formats);
   for (std::size_t i = 0; i < formats.size(); ++i) {
     log.require(formats[i]->isSupportedAudioFormat(),

@@ -47,7 +47,7 @@ void Validator::runValidation() {
 
 bool Validator::validateCustomVirtualAudioEntityAEMEntity(const AVB17221AEMEntity& entity, ValidationLog& log) {
   const Verdict verdict(log);
-  for (const auto& configuration : entity.configurations()) {
+  for (const auto& configuration : present(entity.configurations())) {
     validateLocalizedStringRef(entity.modelNameString(), "model_name_string", "entity", configuration.get(), log);
     validateLocalizedStringRef(entity.vendorNameString(), "vendor_name_string", "entity", configuration.get(), log);
     validateCustomVirtualAudioEntityAEMConfig(*configuration, log);
@@ -67,7 +67,7 @@ bool Validator::validateLocalizedStringRef(Reference reference, std::string_view
                                            const Configuration* configuration, ValidationLog& log) {
   if (reference.reference() == Reference::kNoString) return true;
   const std::uint16_t index = configuration ? configuration->descriptorIndex() : 0;
-  if (!configuration || configuration->localizations().empty()) {
+  if (!configuration || present(configuration->localizations()).empty()) {
     log.warning("%@ of %@ is non-null, but configuration %hu contains no locales", {fieldName, label, index});
     return true;
   }
@@ -79,7 +79,7 @@ bool Validator::validateLocalizedStringRef(Reference reference, std::string_view
 
 ObjectList<AVB17221AEMLocale> Validator::localesMissingLocalizedString(Reference reference,
                                                                        const Configuration& configuration) {
-  auto locales = configuration.localizations().toVector();
+  auto locales = present(configuration.localizations()).toVector();
   std::erase_if(locales, [&](const auto& locale) { return locale->stringForStringReference(reference).has_value(); });
   return locales;
 }

@@ -241,6 +241,47 @@ TEST(Validator, ReportsEachFaultInItsOwnWords) {
   }
 }
 
+template <class T>
+ObjectList<T> withNull(const ObjectList<T>& list) {
+  return list.appending(nullptr);
+}
+
+// A list built in code may hold a null entry; the rules pass over it.
+TEST(Validator, PassesOverNullEntriesInAnyList) {
+  const std::pair<const char*, void (*)(Model&)> cases[] = {
+      {"configurations", [](Model& m) { m.entity->setConfigurations(withNull(m.entity->configurations())); }},
+      {"clock sources", [](Model& m) { m.configuration->setClockSources(withNull(m.configuration->clockSources())); }},
+      {"memory objects",
+       [](Model& m) { m.configuration->setMemoryObjects(withNull(m.configuration->memoryObjects())); }},
+      {"locales", [](Model& m) { m.configuration->setLocalizations(withNull(m.configuration->localizations())); }},
+      {"AVB interfaces",
+       [](Model& m) { m.configuration->setAvbInterfaces(withNull(m.configuration->avbInterfaces())); }},
+      {"mixers", [](Model& m) { m.configuration->setMixers(withNull(m.configuration->mixers())); }},
+      {"audio units", [](Model& m) { m.configuration->setAudioUnits(withNull(m.configuration->audioUnits())); }},
+      {"input stream ports", [](Model& m) { m.unit->setInputStreamPorts(withNull(m.unit->inputStreamPorts())); }},
+      {"output stream ports", [](Model& m) { m.unit->setOutputStreamPorts(withNull(m.unit->outputStreamPorts())); }},
+      {"clusters", [](Model& m) { m.outputPort->setClusters(withNull(m.outputPort->clusters())); }},
+      {"maps", [](Model& m) { m.outputPort->setMaps(withNull(m.outputPort->maps())); }},
+      {"port controls", [](Model& m) { m.inputPort->setControls(withNull(m.inputPort->controls())); }},
+      {"input streams", [](Model& m) { m.configuration->setInputStreams(withNull(m.configuration->inputStreams())); }},
+      {"output streams",
+       [](Model& m) { m.configuration->setOutputStreams(withNull(m.configuration->outputStreams())); }},
+      {"stream formats", [](Model& m) { m.output->setFormats(withNull(m.output->formats())); }},
+      {"clock domains", [](Model& m) { m.configuration->setClockDomains(withNull(m.configuration->clockDomains())); }},
+  };
+  for (const auto& [list, addNull] : cases) {
+    SCOPED_TRACE(list);
+    Model model;
+    Model::map(model.outputPort, {{0, 1, 0, 0}, {0, 1, 0, 1}});  // A fault, so that the verdict shows.
+    const auto before = Validator::validateCustomVirtualAudioEntityWithModel(model.entity);
+    ASSERT_EQ(before->validationErrors().size(), 1U);
+    addNull(model);
+    const auto after = Validator::validateCustomVirtualAudioEntityWithModel(model.entity);
+    EXPECT_EQ(after->validationErrors(), before->validationErrors());
+    EXPECT_EQ(after->validationWarnings(), before->validationWarnings());
+  }
+}
+
 TEST(Validator, FailsUntilItHasRunAndWithoutAModel) {
   Validator validator(nullptr);
   EXPECT_THAT(validator.validationErrors(), ElementsAre("Validation incomplete"));
