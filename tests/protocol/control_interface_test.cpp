@@ -96,6 +96,18 @@ TEST_F(ControlTransport, TheDriverRoutesCommandsByTargetAndResponsesByController
   EXPECT_THAT(raw->payloads, testing::ElementsAre(hex("0000000000000008 01"), hex("0000000000000007 04")));
 }
 
+TEST_F(ControlTransport, AFrameFromAGroupAddressReachesNoClient) {
+  near_->aecp();
+  const auto raw = AVB1722ControlInterface::create<RawClient>("near");
+  raw->addControlRoutingID(7);
+  for (const char* source : {"ffffffffffff", "010000000000", "91e0f0010000", "03000000000c", "02000000000c"}) {
+    tap_->send(hex(std::string("02000000000a ") + source + " 22f0 fb000009 0000000000000007 0000000000000008 " +
+                   (source + 10)));
+  }
+  clock_.settle();
+  EXPECT_THAT(raw->payloads, testing::ElementsAre(hex("0000000000000008 0c")));
+}
+
 TEST_F(ControlTransport, AFloodFillsTheRingAndNoMoreWhileTheClientIsBusy) {
   near_->aecp();
   const auto raw = AVB1722ControlInterface::create<RawClient>("near");

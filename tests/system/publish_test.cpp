@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include "kelvane/platform/text.h"
 #include "tests/support/capture.h"
 #include "tests/support/hex.h"
 
@@ -19,13 +20,19 @@ class Publish : public WireTest {
   Publish() : WireTest({"setpriv"}) {}
 };
 
-// Sends a frame from B, and returns the status of the answer to it.
-int statusOf(BareSocket& socket, const char* header, ByteView body) {
+// A control frame to entity 0xE1: `header` up to the subtype and message type, then `body` after the target.
+Bytes controlFrame(const std::string& header, ByteView body) {
   Bytes frame = hex(header);
   frame.resize(std::max<std::size_t>(26 + body.size(), 60));
   ByteWriter writer(frame);
   writer.seek(16);
   writer.number(body.size(), 2).u64(0xE1).bytes(body);
+  return frame;
+}
+
+// Sends a frame from B, and returns the status of the answer to it.
+int statusOf(BareSocket& socket, const char* header, ByteView body) {
+  const Bytes frame = controlFrame(header, body);
   socket.send(frame);
   for (ByteView answer; !(answer = socket.receive()).empty();) {
     if (answer[14] == frame[14] && answer[15] == frame[15] + 1) return answer[16] >> 3;
@@ -66,6 +73,35 @@ TEST_F(Publish, AnswersDecodeAndItDepartsOnASignal) {
   EXPECT_THAT(capture.malformed(), IsEmpty());
   EXPECT_THAT(capture.decode("ieee17221.entity_name", {"ieee17221.entity_name"}), ElementsAre("Kelvane example"));
   EXPECT_THAT(capture.decode("ieee17221.mac_address", {"ieee17221.mac_address"}), Contains("02:00:00:00:00:0a"));
+}
+
+TEST_F(Publish, AnswersNothingToAGroupAddress) {
+  const Wire wire;
+  Capture capture(wire.b, Wire::kInterfaceB);
+  BareSocket socket(Wire::kInterfaceB, 0x22F0, &wire.b);
+  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1"}, &wire.a);
+  ASSERT_EQ(publish.readLine(), "published 0x00000000000000e1");
+
+  // A real controller, which sorts after the forged ones.
+  const char* fromB = "02000000000a 02000000000b 22f0 fb00";
+  ASSERT_EQ(statusOf(socket, fromB, hex("0000000000002000 0000 0024")), 0);
+  std::vector<Bytes> forged;
+  for (int i = 0; i < 1024; ++i) {
+    forged.push_back(
+        controlFrame("02000000000a ffffffffffff 22f0 fb00", hex(formatted("%016x 0000 0024", 0x1000 + i))));
+  }
+  const std::vector<ByteView> frames(forged.begin(), forged.end());
+  socket.send(frames);
+  EXPECT_EQ(statusOf(socket, fromB, hex("00000000000000c1 0001 0010 00*8 4e6577 00*61")), 0);
+
+  // The real controller hears of the new name last.
+  EXPECT_TRUE(capture.waitFor([](ByteView frame) {
+    return frame[14] == 0xFB && frame[15] == 1 &&
+           std::ranges::equal(frame.subspan(26, 12), hex("0000000000002000 0000 8010"));
+  }));
+  EXPECT_EQ(std::ranges::count_if(capture.frames(),
+                                  [](ByteView frame) { return std::ranges::equal(frame.first(6), hex("ff*6")); }),
+            0);
 }
 
 TEST_F(Publish, SaysInOneLineWhyItCannotStart) {

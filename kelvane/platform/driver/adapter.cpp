@@ -124,6 +124,8 @@ void Adapter::updateFilters() {
 void Adapter::receive(std::span<const Frame> frames) {
   const auto subscribers = subscribers_;
   for (const Frame& frame : frames) {
+    // No station sends from a group address: such a frame is forged, and an answer to it would reach every station.
+    if (isMulticast(frame.source)) continue;
     for (const auto& subscriber : *subscribers) {
       if (subscriber->ended || !subscriber->filter.accepts(frame)) continue;
       subscriber->servedInBatch = true;

@@ -74,6 +74,7 @@ class Adapter : public Managed {
   KSReturn send(std::span<const OutgoingFrame> frames) const;
 
   /// Calls `handler` on the queue for each frame that passes `filter`, and stays in the filter's group meanwhile.
+  /// Frames from a group address reach no handler.
   /// Frames arrive in batches; `afterBatch`, if given, follows each batch of which the handler got a frame.
   [[nodiscard]] Subscription subscribe(FrameFilter filter, FrameHandler handler, std::function<void()> afterBatch = {});
 
