@@ -7,6 +7,7 @@
 
 #include "kelvane/interface/interface.h"
 #include "kelvane/model/core/child_field.h"
+#include "kelvane/model/topology/stream_port.h"
 #include "kelvane/platform/fifo.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/platform/semaphore.h"
@@ -184,6 +185,12 @@ class Pass {
     for (const auto* row : container.childFields()) {
       const auto range = entity ? ChildRange{.count = entity->configurationsCount()} : row->range(container);
       if (range) lists.push_back({row, *range});
+    }
+    // A stream port holds the controls of every port before its own lists, but its controls are read last.
+    if (dynamic_cast<const AVB17221AEMStreamPort*>(&container)) {
+      const auto controls = std::ranges::find(lists, DescriptorType::Control,
+                                              [](const Children& list) { return list.row->fixedChildType(); });
+      if (controls != lists.end()) std::ranges::rotate(controls, controls + 1, lists.end());
     }
     return lists;
   }

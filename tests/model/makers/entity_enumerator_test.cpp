@@ -82,6 +82,21 @@ TEST_F(EnumeratorTest, FollowsTheOrderOfTheDescriptorCountsAndSkipsTypesThatACon
                                         "type (0x000d) for entity 0x0011223344556677."));
 }
 
+TEST_F(EnumeratorTest, ReadsAStreamPortsClustersThenItsMapsThenItsControls) {
+  // The input port takes both clusters and both maps of the unit, and the configuration's control.
+  patch(0, StreamPortInput, 8, hex("0001 0000  0002 0000  0002 0000"));
+  ASSERT_TRUE(read());
+  std::vector<Bytes> leaves;
+  for (const Bytes& payload : reads()) {
+    const auto type = aem::decode<aem::ReadDescriptor>(payload)->target.type;
+    if (payload[1] == 0 && (type == AudioCluster || type == AudioMap || type == Control)) leaves.push_back(payload);
+  }
+  EXPECT_THAT(leaves, ElementsAre(hex("0000 0000 001a 0000"),  // The configuration's own control.
+                                  hex("0000 0000 0014 0000"), hex("0000 0000 0014 0001"), hex("0000 0000 0017 0000"),
+                                  hex("0000 0000 0017 0001"), hex("0000 0000 001a 0000"),    // The input port.
+                                  hex("0000 0000 0014 0001"), hex("0000 0000 0017 0001")));  // The output port.
+}
+
 TEST_F(EnumeratorTest, KeepsIndexesAsRead) {
   patch(0, Locale, 68, hex("0002 fffe"));
   peer_.setDescriptor(0, Strings, 0xfffe, hex("000d fffe 00*448"));
