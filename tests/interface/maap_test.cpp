@@ -41,6 +41,23 @@ class MAAP : public TwoStations {
   std::optional<AVBMAAPMACAddress> claim(const std::shared_ptr<AVBInterface>& interface) {
     return AVBMAAPMACAddress::randomMAAPMACAddressWithSuggestedMAC(kStreamAddress, interface);
   }
+
+  /// What the raw station has seen that begins with `prefix`, and when, to within a step.
+  struct Sent {
+    std::vector<Bytes> frames;
+    std::vector<Duration> times;
+  };
+
+  /// Steps the clock until `sent` holds `count` frames.
+  void stepUntil(Sent& sent, std::size_t count, std::string_view prefix) {
+    while (sent.frames.size() < count) {
+      clock_.advance(5ms);
+      for (Bytes& frame : framesStartingWith(prefix)) {
+        sent.frames.push_back(std::move(frame));
+        sent.times.push_back(clock_.elapsed());
+      }
+    }
+  }
 };
 
 constexpr const char* kFromA = "91e0f000ff00 020000123456 22f0";
@@ -78,6 +95,30 @@ TEST_F(MAAP, TwoStationsThatWantOneAddressEndWithDifferentOnes) {
   ASSERT_TRUE(late);
   EXPECT_NE(*late, kStreamAddress);
   EXPECT_LT(Clock::now() - start, 2s);
+}
+
+TEST_F(MAAP, EveryProbeHasItsWindowBeforeTheAnnounce) {
+  const auto attempt = begin(a_, kStreamAddress);
+  Sent sent;
+  stepUntil(sent, 5, kFromA);
+  const Bytes probe = hex(kFromA + std::string("fe01 0810 00*8 91e0f0001234 0001 00*8 00*18"));
+  const Bytes announce = hex(kFromA + std::string("fe03 0810 00*8 91e0f0001234 0001 00*8 00*18"));
+  ASSERT_THAT(sent.frames, ElementsAre(probe, probe, probe, probe, announce));
+  for (std::size_t i = 1; i < sent.times.size(); ++i) EXPECT_GE(sent.times[i] - sent.times[i - 1], 400ms) << i;
+  EXPECT_EQ(attempt->wait(), kStreamAddress);
+  EXPECT_LT(clock_.elapsed(), 2s);
+}
+
+TEST_F(MAAP, ADefenceOfTheFourthProbeSendsTheClaimElsewhere) {
+  const auto attempt = begin(a_, kStreamAddress);
+  Sent probes;
+  stepUntil(probes, 4, kFromA + std::string("fe01"));
+  inject("020000123456 0200000000ff 22f0 fe02 0810 00*8 91e0f0001234 0001 91e0f0001234 0001");
+
+  const auto address = attempt->wait();
+  ASSERT_TRUE(address);
+  EXPECT_NE(*address, kStreamAddress);
+  EXPECT_THAT(framesStartingWith(kFromA + std::string("fe03 0810 00*8 91e0f0001234")), IsEmpty());
 }
 
 TEST_F(MAAP, ManyAllocationsAtOnceFitATalkersTwoSeconds) {

@@ -104,6 +104,44 @@ TEST_F(Publish, AnswersNothingToAGroupAddress) {
             0);
 }
 
+// The talker's MAAP on a real link: each probe has its window, even the last.
+TEST_F(Publish, AnAddressDefendedInAnswerToItsFourthProbeStaysOutOfTheConnection) {
+  const Wire wire;
+  BareSocket socket(Wire::kInterfaceB, 0x22F0, &wire.b);
+  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1"}, &wire.a);
+  ASSERT_EQ(publish.readLine(), "published 0x00000000000000e1");
+
+  socket.send(controlFrame("91e0f0010000 02000000000b 22f0 fc00", hex("00*7 c1 00*7 e1 00*7 f1 00*20")));
+  std::uint64_t probed = 0;
+  int probes = 0;
+  std::optional<std::uint64_t> connected;
+  for (ByteView frame; !connected && !(frame = socket.receive()).empty();) {
+    ByteReader reader(frame);
+    if (frame[14] == 0xFE && frame[15] == 0x01) {
+      reader.seek(26);
+      const std::uint64_t address = reader.u48();
+      if (probes == 0) probed = address;
+      if (address == probed && ++probes == 4) {
+        Bytes defend = hex("02000000000a 02000000000b 22f0 fe02 0810 00*8 00*16 00*18");
+        ByteWriter writer(defend);
+        writer.seek(26);
+        writer.u48(address).u16(1).u48(address).u16(1);
+        socket.send(defend);
+      }
+    } else if (frame[14] == 0xFC && frame[15] == 0x01) {
+      EXPECT_EQ(frame[16] >> 3, 0);
+      reader.seek(54);
+      connected = reader.u48();
+    }
+  }
+  ASSERT_EQ(probes, 4);
+  ASSERT_TRUE(connected);
+  EXPECT_NE(*connected, probed);
+
+  publish.signal(SIGTERM);
+  EXPECT_EQ(publish.finish(), 0);
+}
+
 TEST_F(Publish, SaysInOneLineWhyItCannotStart) {
   const Wire wire;
   const std::string program = exampleProgram("publish");

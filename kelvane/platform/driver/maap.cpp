@@ -30,9 +30,10 @@ constexpr std::size_t kDataLength = 16;
 constexpr Range kDynamicPool{0x91E0F0000000, 0xFE00};
 constexpr Range kBothPools{kDynamicPool.start, 0xFF00};
 
+// Each of the four probes is followed by a window in which a defence sends us elsewhere. The standard's 500 ms would
+// make four windows overrun the two seconds that a talker has to answer, so they are shorter.
 constexpr int kProbeRetransmits = 3;
-// The standard allows up to 600 ms. Staying low leaves room in the two seconds that a talker has to answer.
-constexpr Duration kProbeInterval = 500ms;
+constexpr Duration kProbeInterval = 400ms;
 constexpr Duration kProbeVariation = 20ms;
 constexpr Duration kAnnounceInterval = 30s;
 constexpr Duration kAnnounceVariation = 2s;
@@ -132,12 +133,16 @@ void Allocator::tryAddress(Reference reference, std::uint64_t address) {
 void Allocator::probe(Reference reference) {
   Claim& claim = claims_.at(reference);
   send_(kGroupAddress, Pdu{Pdu::Type::Probe, {claim.address, 1}}.encode());
-  if (--claim.probesLeft > 0) {
-    claim.timer.start(queue_, randomDuration(kProbeInterval, kProbeInterval + kProbeVariation),
-                      [this, reference] { probe(reference); });
-    return;
-  }
+  --claim.probesLeft;
+  claim.timer.start(queue_, randomDuration(kProbeInterval, kProbeInterval + kProbeVariation), [this, reference] {
+    claims_.at(reference).probesLeft > 0 ? probe(reference) : acquire(reference);
+  });
+}
+
+// The last probe's window has closed undefended.
+void Allocator::acquire(Reference reference) {
   announce(reference);
+  Claim& claim = claims_.at(reference);
   std::exchange(claim.completion, nullptr)(Allocation{claim.address, reference});
 }
 

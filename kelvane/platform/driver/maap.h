@@ -57,7 +57,7 @@ class Allocator {
   ~Allocator();
 
   /// Probes `suggestion` if it is an address of MAAP's, and random addresses after that, until one is free. An
-  /// uncontested address takes one and a half seconds. Returns the reference that the allocation will have.
+  /// uncontested address takes 1.6 to 1.7 seconds. Returns the reference that the allocation will have.
   Reference allocate(std::uint64_t suggestion, Completion completion);
 
   /// Ends an allocation, or the probing for it.
@@ -81,6 +81,7 @@ class Allocator {
   bool outranks(std::uint64_t station) const;
   void tryAddress(Reference reference, std::uint64_t address);
   void probe(Reference reference);
+  void acquire(Reference reference);
   void announce(Reference reference);
   void defend(std::uint64_t prober, Range requested);
   void resolveConflict(Reference reference, std::uint64_t source, Pdu::Type type);
