@@ -267,6 +267,28 @@ TEST_F(AECP, AnEntityOnTheSameInterfaceIsReachedWhateverTheAddress) {
   EXPECT_EQ(client_->aecpCommands[0]->sourceMAC(), kNearMAC);
 }
 
+TEST_F(AECP, WithoutAnAddressNothingLeavesTheHostButClientsOnItsInterfaceHearIt) {
+  const auto entity = std::make_shared<RecordingClient>();
+  const auto stranger = std::make_shared<RecordingClient>();
+  ASSERT_TRUE(aecp_->setCommandHandler(entity, kTalkerID));
+  ASSERT_TRUE(aecp_->setResponseHandler(client_, kControllerID));
+  ASSERT_TRUE(far_->aecp()->setCommandHandler(stranger, kTalkerID));
+
+  ASSERT_TRUE(aecp_->sendCommand(aemCommand(), std::nullopt, recordEnd()));
+  auto response = aemCommand();
+  response.setMessageType(AECPMessageType::AEMResponse);
+  EXPECT_TRUE(aecp_->sendResponse(response, std::nullopt));
+  auto unheard = aemCommand();
+  unheard.setTargetEntityID(kListenerID);
+  ASSERT_TRUE(aecp_->sendCommand(unheard, std::nullopt, recordEnd()));
+
+  EXPECT_THAT(framesWithin(1s), IsEmpty());
+  EXPECT_THAT(entity->aecpCommands, SizeIs(1));
+  EXPECT_THAT(client_->aecpResponses, SizeIs(1));
+  EXPECT_THAT(stranger->aecpCommands, IsEmpty());
+  EXPECT_THAT(ends_, ElementsAre(End{KSReturn::Success, 0s, 0, true}, End{KSReturn::Timeout, 500ms, 1, false}));
+}
+
 TEST_F(AECP, AnEntityKeepsItsFirstClientUntilThatIsReallyRemoved) {
   const auto deliveries = [&] {
     inject("fb00000c" + kTargetAndController + "0000 0004");

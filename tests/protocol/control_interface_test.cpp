@@ -73,7 +73,8 @@ TEST_F(ControlTransport, OpeningNeedsANameAServiceAndBothRings) {
 TEST_F(ControlTransport, FramesThatCannotBeSentWholeAreRefused) {
   const auto aecp = near_->aecp();
   const auto send = [&](std::uint8_t subtype, std::uint16_t length, std::size_t available) {
-    return aecp->sendControlFrameWithInfo({.subtype = subtype, .controlDataLength = length}, Bytes(available));
+    return aecp->sendControlFrameWithInfo(
+        {.subtype = subtype, .controlDataLength = length, .destinationMAC = kFarMAC.toInteger()}, Bytes(available));
   };
   EXPECT_EQ(send(0x7B, 13, 12), failure(KSReturn::BadArgument));
   EXPECT_EQ(send(0x7B, 1489, 1489), failure(KSReturn::BadArgument));  // Fits the ring, but no frame.

@@ -99,6 +99,14 @@ TEST_F(Controllers, AnOwnerWithoutAnAddressIsNotProbed) {
   EXPECT_EQ(ask(kB, kAcquire, "00*16"), Answer(7, "00*11 0a 00*4"));
 }
 
+TEST_F(Controllers, AnOwnerWithoutAnAddressIsNotNotifiedOnTheWire) {
+  device_->localAcquireEntityWithControllerEntityID(kA, std::nullopt);
+  ask(kB, kRegister);
+  device_->notifySetObjectOfType(DescriptorType::Entity, 0, 0, "New", 0);
+  clock_.settle();
+  EXPECT_THAT(sent(), ElementsAre(Sent{kB, 0x8010, {0, "0000 0000 0000 0000 4e6577 00*61"}}));
+}
+
 TEST_F(Controllers, ProbesAreBounded) {
   ask(kA, kAcquire, "00*16");
   for (std::uint64_t contender = 0x100; contender < 0x200; ++contender) send(contender, kAcquire, "00*16");

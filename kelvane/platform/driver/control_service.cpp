@@ -265,16 +265,19 @@ KSReturn ControlService::transmit(const ControlFrame& frame) {
   const auto header = controlHeader(info);
   const OutgoingFrame outgoing{
       .destination = info.destinationMAC, .etherType = kEtherTypeAVTP, .payload = header, .morePayload = payload};
+  if (!outgoing.fits()) return KSReturn::BadArgument;  // Even if it would not leave the host.
 
   // Clients on this interface see what a peer would: fields cut to their width on the wire, and our address.
   ByteReader reader(header);
   const auto asReceived = readControlHeader(reader, adapter().macAddress(), info.destinationMAC);
   const Clients local = recipients(asReceived, payload);
-  if (local.empty()) return adapter().send(outgoing);
+  // A switch floods a frame to the all-zero address to every port: without an address, it stays on this host.
+  const auto sendOnLink = [&] { return info.destinationMAC != 0 ? adapter().send(outgoing) : KSReturn::Success; };
+  if (local.empty()) return sendOnLink();
 
   // One turn for both, so that they get the frame before any answer to it.
   return perform([&] {
-    const KSReturn result = adapter().send(outgoing);
+    const KSReturn result = sendOnLink();
     if (result != KSReturn::Success) return result;
     for (const auto& client : local) client->inbox().offer(asReceived, frame.payload);
     return result;

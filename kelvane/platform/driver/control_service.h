@@ -10,8 +10,9 @@
 // - an ACMP message if it routes the talker's or the listener's ID;
 // - everything, in monitor mode.
 //
-// That holds whatever the destination address, and also for what is sent on this very interface. A frame for which
-// the receive ring has no room is dropped, so a slow client's backlog is bounded.
+// That holds whatever the destination address, and also for what is sent on this very interface. A frame sent without
+// a destination address reaches those clients only, and not the link. A frame for which the receive ring has no room
+// is dropped, so a slow client's backlog is bounded.
 
 namespace kelvane::driver {
 
