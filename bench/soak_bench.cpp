@@ -26,7 +26,7 @@
 #include "kelvane/controller/avdecc_controller.h"
 #include "kelvane/controller/completion.h"
 #include "kelvane/interface/hardware_interface.h"
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/abi/streams.h"
 #include "kelvane/platform/in_memory_network.h"

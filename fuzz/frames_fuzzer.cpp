@@ -12,7 +12,7 @@
 #include "kelvane/interface/hardware_interface.h"
 #include "kelvane/model/model.h"
 #include "kelvane/platform/driver/maap.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/link/frame.h"
 #include "tests/support/hex.h"
 #include "tests/support/mirroring.h"

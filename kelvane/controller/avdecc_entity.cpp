@@ -4,8 +4,8 @@
 #include <string>
 
 #include "kelvane/controller/avdecc_controller.h"
-#include "kelvane/controller/command_window.h"
 #include "kelvane/controller/completion.h"
+#include "kelvane/controller/internal/command_window.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/protocol/acmp_interface.h"
 #include "kelvane/protocol/aem_payloads.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelvane/controller/pair_request.h"
+#include "kelvane/controller/internal/pair_request.h"
 #include "kelvane/interface/gptp_port.h"
 #include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "kelvane/controller/built_in_entity.h"
-#include "kelvane/controller/command_group.h"
 #include "kelvane/controller/completion.h"
+#include "kelvane/controller/internal/command_group.h"
 #include "kelvane/model/topology/stream.h"
 #include "kelvane/platform/log.h"
 

@@ -1,4 +1,4 @@
-#include "kelvane/controller/command_window.h"
+#include "kelvane/controller/internal/command_window.h"
 
 namespace kelvane {
 

@@ -1,4 +1,4 @@
-#include "kelvane/controller/pair_request.h"
+#include "kelvane/controller/internal/pair_request.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kelvane/controller/avdecc_controller.h"
-#include "kelvane/controller/command_group.h"
 #include "kelvane/controller/completion.h"
+#include "kelvane/controller/internal/command_group.h"
 #include "kelvane/model/topology/audio_map.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/clock_domain.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
+#include "kelvane/interface/internal/service_slot.h"
 #include "kelvane/interface/kernel_client.h"
 #include "kelvane/interface/nub.h"
-#include "kelvane/interface/service_slot.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/platform/text.h"
 

@@ -6,7 +6,7 @@
 #include "kelvane/interface/mvrp.h"
 #include "kelvane/interface/stream.h"
 #include "kelvane/interface/streaming_manager.h"
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/time_sync.h"
 #include "kelvane/protocol/entity_discovery.h"

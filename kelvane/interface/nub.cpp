@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "kelvane/interface/diagnostic_text.h"
-#include "kelvane/platform/abi/nub.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/abi/internal/nub.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/local_services.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/platform/semaphore.h"

@@ -1,13 +1,13 @@
 // The ten services of an interface.
 
 #include "kelvane/interface/gptp_port.h"
+#include "kelvane/interface/internal/service_slot.h"
 #include "kelvane/interface/maap.h"
 #include "kelvane/interface/msrp_domain.h"
 #include "kelvane/interface/msrp_listener.h"
 #include "kelvane/interface/msrp_talker.h"
 #include "kelvane/interface/mvrp.h"
 #include "kelvane/interface/nub.h"
-#include "kelvane/interface/service_slot.h"
 #include "kelvane/interface/streaming_manager.h"
 #include "kelvane/protocol/acmp_interface.h"
 #include "kelvane/protocol/aecp_interface.h"

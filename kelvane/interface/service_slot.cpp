@@ -1,4 +1,4 @@
-#include "kelvane/interface/service_slot.h"
+#include "kelvane/interface/internal/service_slot.h"
 
 #include <utility>
 

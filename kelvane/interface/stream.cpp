@@ -4,7 +4,7 @@
 
 #include "kelvane/interface/diagnostic_text.h"
 #include "kelvane/interface/hardware_interface.h"
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/internal/host.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

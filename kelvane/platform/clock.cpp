@@ -1,6 +1,6 @@
 #include "kelvane/platform/clock.h"
 
-#include "kelvane/platform/scheduler.h"
+#include "kelvane/platform/internal/scheduler.h"
 
 namespace kelvane {
 

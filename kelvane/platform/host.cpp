@@ -1,4 +1,4 @@
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/internal/host.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

@@ -6,7 +6,7 @@
 #include <ranges>
 #include <utility>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

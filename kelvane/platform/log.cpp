@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

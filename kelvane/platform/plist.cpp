@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

@@ -3,9 +3,9 @@
 #include <atomic>
 #include <mutex>
 
-#include "kelvane/platform/fifo.h"
-#include "kelvane/platform/immortal.h"
-#include "kelvane/platform/scheduler.h"
+#include "kelvane/platform/internal/fifo.h"
+#include "kelvane/platform/internal/immortal.h"
+#include "kelvane/platform/internal/scheduler.h"
 
 namespace kelvane {
 

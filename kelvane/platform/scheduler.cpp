@@ -1,11 +1,11 @@
-#include "kelvane/platform/scheduler.h"
+#include "kelvane/platform/internal/scheduler.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "kelvane/platform/thread.h"
+#include "kelvane/platform/internal/thread.h"
 
 namespace kelvane::detail {
 namespace {

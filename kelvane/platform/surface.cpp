@@ -3,7 +3,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

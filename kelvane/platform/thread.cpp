@@ -1,4 +1,4 @@
-#include "kelvane/platform/thread.h"
+#include "kelvane/platform/internal/thread.h"
 
 #include <pthread.h>
 #include <sched.h>

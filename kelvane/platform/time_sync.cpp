@@ -7,7 +7,7 @@
 #include "kelvane/platform/driver/driver.h"
 #include "kelvane/platform/driver/identifiers.h"
 #include "kelvane/platform/driver/ptp4l.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {

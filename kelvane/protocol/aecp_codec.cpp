@@ -1,4 +1,4 @@
-#include "kelvane/protocol/aecp_codec.h"
+#include "kelvane/protocol/internal/aecp_codec.h"
 
 #include <array>
 

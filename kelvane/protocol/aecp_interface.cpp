@@ -1,7 +1,7 @@
 #include "kelvane/protocol/aecp_interface.h"
 
 #include "kelvane/interface/nub.h"
-#include "kelvane/protocol/aecp_codec.h"
+#include "kelvane/protocol/internal/aecp_codec.h"
 
 namespace kelvane {
 namespace {

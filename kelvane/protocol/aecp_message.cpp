@@ -2,7 +2,7 @@
 
 #include "kelvane/platform/plist.h"
 #include "kelvane/platform/text.h"
-#include "kelvane/protocol/status_error.h"
+#include "kelvane/protocol/internal/status_error.h"
 
 namespace kelvane {
 namespace {

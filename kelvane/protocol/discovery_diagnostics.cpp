@@ -1,7 +1,7 @@
 // The diagnostic texts of the ADP service and of its entities.
 
 #include "kelvane/interface/diagnostic_text.h"
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/text.h"
 #include "kelvane/protocol/entity_discovery.h"

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/text.h"
 #include "kelvane/protocol/entity_discovery.h"
 

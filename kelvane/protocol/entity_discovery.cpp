@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "kelvane/interface/interface.h"
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/log.h"
 

@@ -5,7 +5,7 @@
 
 #include "kelvane/interface/interface.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/virtual/acmp_responder.h"
+#include "kelvane/virtual/internal/acmp_responder.h"
 #include "kelvane/virtual/virtual_entity.h"
 
 namespace kelvane {

@@ -1,6 +1,6 @@
 // What the talker and the listener share: the way from a command to its handler, and back.
 
-#include "kelvane/virtual/acmp_responder.h"
+#include "kelvane/virtual/internal/acmp_responder.h"
 
 #include <algorithm>
 #include <array>

@@ -6,8 +6,8 @@
 #include "kelvane/interface/maap.h"
 #include "kelvane/interface/streaming_manager.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/virtual/acmp_responder.h"
-#include "kelvane/virtual/entity_services.h"
+#include "kelvane/virtual/internal/acmp_responder.h"
+#include "kelvane/virtual/internal/entity_services.h"
 
 namespace kelvane {
 namespace {

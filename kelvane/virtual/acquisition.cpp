@@ -5,7 +5,7 @@
 
 #include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

@@ -3,8 +3,8 @@
 #include <array>
 #include <tuple>
 
-#include "kelvane/virtual/entity_services.h"
-#include "kelvane/virtual/entity_state.h"
+#include "kelvane/virtual/internal/entity_services.h"
+#include "kelvane/virtual/internal/entity_state.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include "kelvane/model/controls/control.h"
 #include "kelvane/model/controls/utf8_value.h"
 #include "kelvane/model/controls/vendor_value.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

@@ -1,6 +1,6 @@
 #include "kelvane/virtual/device_clients.h"
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/virtual/validator/validator.h"
 
 namespace kelvane {

@@ -1,7 +1,7 @@
 // Names and the association ID.
 
 #include "kelvane/platform/eui64.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

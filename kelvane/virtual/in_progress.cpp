@@ -3,7 +3,7 @@
 #include <tuple>
 #include <utility>
 
-#include "kelvane/virtual/entity_state.h"
+#include "kelvane/virtual/internal/entity_state.h"
 
 namespace kelvane {
 

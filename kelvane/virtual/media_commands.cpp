@@ -5,7 +5,7 @@
 #include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/sensor_cluster.h"
 #include "kelvane/model/topology/video_cluster.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "kelvane/model/controls/control.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/virtual/aem_handling.h"
-#include "kelvane/virtual/entity_services.h"
+#include "kelvane/virtual/internal/aem_handling.h"
+#include "kelvane/virtual/internal/entity_services.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "kelvane/model/core/memory_object.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

@@ -8,8 +8,8 @@
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/model/topology/clock_source.h"
 #include "kelvane/model/topology/stream.h"
-#include "kelvane/virtual/aem_handling.h"
-#include "kelvane/virtual/entity_services.h"
+#include "kelvane/virtual/internal/aem_handling.h"
+#include "kelvane/virtual/internal/entity_services.h"
 
 namespace kelvane {
 namespace {

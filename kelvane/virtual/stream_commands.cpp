@@ -4,7 +4,7 @@
 
 #include "kelvane/model/topology/stream.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/virtual/aem_handling.h"
+#include "kelvane/virtual/internal/aem_handling.h"
 
 namespace kelvane {
 namespace {

@@ -1,4 +1,4 @@
-#include "kelvane/virtual/stream_registry.h"
+#include "kelvane/virtual/internal/stream_registry.h"
 
 #include "kelvane/virtual/virtual_entity.h"
 

@@ -7,8 +7,8 @@
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/platform/text.h"
 #include "kelvane/protocol/entity_discovery.h"
-#include "kelvane/virtual/entity_services.h"
-#include "kelvane/virtual/entity_state.h"
+#include "kelvane/virtual/internal/entity_services.h"
+#include "kelvane/virtual/internal/entity_state.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include "kelvane/interface/interface.h"
 #include "kelvane/interface/msrp_domain.h"
 #include "kelvane/interface/msrp_listener.h"
-#include "kelvane/virtual/entity_services.h"
+#include "kelvane/virtual/internal/entity_services.h"
 
 namespace kelvane {
 namespace {

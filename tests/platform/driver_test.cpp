@@ -5,11 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kelvane/platform/abi/internal/nub.h"
 #include "kelvane/platform/abi/network.h"
-#include "kelvane/platform/abi/nub.h"
 #include "kelvane/platform/driver/identifiers.h"
-#include "kelvane/platform/host.h"
 #include "kelvane/platform/in_memory_network.h"
+#include "kelvane/platform/internal/host.h"
 #include "kelvane/platform/local_services.h"
 #include "kelvane/platform/network_configuration.h"
 #include "kelvane/platform/semaphore.h"

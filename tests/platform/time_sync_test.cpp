@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kelvane/platform/file_descriptor.h"
 #include "kelvane/platform/in_memory_network.h"
+#include "kelvane/platform/internal/file_descriptor.h"
 #include "kelvane/platform/text.h"
 #include "tests/support/hex.h"
 

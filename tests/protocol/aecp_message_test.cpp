@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvane/platform/localization.h"
-#include "kelvane/protocol/aecp_codec.h"
+#include "kelvane/protocol/internal/aecp_codec.h"
 #include "tests/support/hex.h"
 
 namespace kelvane {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
 
 namespace kelvane::test {
 

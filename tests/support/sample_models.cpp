@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "kelvane/model/core/descriptor_index.h"
+#include "kelvane/model/core/internal/descriptor_index.h"
 
 namespace kelvane::test {
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <utility>
 
-#include "kelvane/protocol/aecp_codec.h"
 #include "kelvane/protocol/aem_payloads.h"
+#include "kelvane/protocol/internal/aecp_codec.h"
 #include "tests/support/sample_models.h"
 
 namespace kelvane::test {

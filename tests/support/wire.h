@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
 #include "tests/support/child_process.h"
 
 // Real Ethernet for system tests and benchmarks: veth pairs between network namespaces of their own. The library runs

@@ -1,7 +1,7 @@
 // The entity as a talker and as a listener, and what publishing has to do with its connections.
 
 #include "kelvane/interface/streaming_manager.h"
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/abi/streams.h"
 #include "kelvane/platform/text.h"
 #include "tests/virtual/entity_fixture.h"

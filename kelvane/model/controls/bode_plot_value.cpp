@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "kelvane/model/controls/value_fields.h"
+#include "kelvane/model/controls/internal/value_fields.h"
 
 namespace kelvane {
 

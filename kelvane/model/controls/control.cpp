@@ -1,7 +1,7 @@
 #include "kelvane/model/controls/control.h"
 
 #include "kelvane/model/controls/control_block.h"
-#include "kelvane/model/controls/control_fields.h"
+#include "kelvane/model/controls/internal/control_fields.h"
 #include "kelvane/model/topology/jack.h"
 #include "kelvane/model/topology/port.h"
 

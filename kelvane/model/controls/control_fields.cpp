@@ -1,10 +1,10 @@
-#include "kelvane/model/controls/control_fields.h"
+#include "kelvane/model/controls/internal/control_fields.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "kelvane/model/controls/internal/value_fields.h"
 #include "kelvane/model/controls/linear_value.h"
-#include "kelvane/model/controls/value_fields.h"
 
 namespace kelvane::field {
 namespace {

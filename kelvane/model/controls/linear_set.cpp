@@ -2,8 +2,8 @@
 #include <span>
 #include <vector>
 
+#include "kelvane/model/controls/internal/value_fields.h"
 #include "kelvane/model/controls/linear_value.h"
-#include "kelvane/model/controls/value_fields.h"
 
 namespace kelvane {
 

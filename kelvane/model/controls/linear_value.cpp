@@ -1,6 +1,6 @@
 #include "kelvane/model/controls/linear_value.h"
 
-#include "kelvane/model/controls/value_fields.h"
+#include "kelvane/model/controls/internal/value_fields.h"
 
 namespace kelvane {
 

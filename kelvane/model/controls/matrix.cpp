@@ -1,6 +1,6 @@
 #include "kelvane/model/controls/matrix.h"
 
-#include "kelvane/model/controls/control_fields.h"
+#include "kelvane/model/controls/internal/control_fields.h"
 
 namespace kelvane {
 

@@ -1,6 +1,6 @@
 #include "kelvane/model/controls/signal_transcoder.h"
 
-#include "kelvane/model/controls/control_fields.h"
+#include "kelvane/model/controls/internal/control_fields.h"
 #include "kelvane/platform/eui64.h"
 
 namespace kelvane {

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "kelvane/model/controls/value_fields.h"
+#include "kelvane/model/controls/internal/value_fields.h"
 
 namespace kelvane {
 

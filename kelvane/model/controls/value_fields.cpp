@@ -1,4 +1,4 @@
-#include "kelvane/model/controls/value_fields.h"
+#include "kelvane/model/controls/internal/value_fields.h"
 
 namespace kelvane::field {
 

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "kelvane/model/core/descriptor_index.h"
 #include "kelvane/model/core/fields.h"
+#include "kelvane/model/core/internal/descriptor_index.h"
 #include "kelvane/model/model.h"
 #include "kelvane/platform/localization.h"
 #include "kelvane/platform/log.h"

@@ -1,4 +1,4 @@
-#include "kelvane/model/core/descriptor_index.h"
+#include "kelvane/model/core/internal/descriptor_index.h"
 
 #include <atomic>
 #include <utility>

@@ -3,7 +3,7 @@
 #include <typeindex>
 
 #include "kelvane/model/model.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "kelvane/model/formats/word_forms.h"
+#include "kelvane/model/formats/internal/word_forms.h"
 
 namespace kelvane {
 namespace {

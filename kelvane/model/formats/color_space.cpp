@@ -1,6 +1,6 @@
 #include "kelvane/model/formats/color_space.h"
 
-#include "kelvane/model/formats/video_tables.h"
+#include "kelvane/model/formats/internal/video_tables.h"
 
 namespace kelvane {
 namespace {

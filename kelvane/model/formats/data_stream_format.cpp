@@ -1,6 +1,6 @@
 #include "kelvane/model/formats/data_stream_format.h"
 
-#include "kelvane/model/formats/word_forms.h"
+#include "kelvane/model/formats/internal/word_forms.h"
 
 namespace kelvane {
 

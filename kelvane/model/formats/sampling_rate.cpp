@@ -4,8 +4,8 @@
 #include <array>
 
 #include "kelvane/model/core/keys.h"
-#include "kelvane/model/formats/word_forms.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/model/formats/internal/word_forms.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

@@ -1,7 +1,7 @@
 #include "kelvane/model/formats/stream_format.h"
 
 #include "kelvane/model/core/keys.h"
-#include "kelvane/model/formats/word_forms.h"
+#include "kelvane/model/formats/internal/word_forms.h"
 
 namespace kelvane {
 namespace {

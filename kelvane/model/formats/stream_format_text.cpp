@@ -6,11 +6,11 @@
 #include "kelvane/model/formats/aaf_stream_format.h"
 #include "kelvane/model/formats/data_stream_format.h"
 #include "kelvane/model/formats/iec61883_stream_format.h"
+#include "kelvane/model/formats/internal/video_tables.h"
 #include "kelvane/model/formats/transformers.h"
 #include "kelvane/model/formats/video_format.h"
 #include "kelvane/model/formats/video_stream_format.h"
-#include "kelvane/model/formats/video_tables.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

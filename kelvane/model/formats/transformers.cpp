@@ -4,7 +4,7 @@
 #include <iterator>
 #include <type_traits>
 
-#include "kelvane/model/formats/video_tables.h"
+#include "kelvane/model/formats/internal/video_tables.h"
 #include "kelvane/platform/log.h"
 
 namespace kelvane {

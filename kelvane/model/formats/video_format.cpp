@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "kelvane/model/core/keys.h"
-#include "kelvane/model/formats/video_tables.h"
-#include "kelvane/model/formats/word_forms.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/model/formats/internal/video_tables.h"
+#include "kelvane/model/formats/internal/word_forms.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace {

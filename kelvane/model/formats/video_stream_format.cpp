@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "kelvane/model/formats/internal/word_forms.h"
 #include "kelvane/model/formats/video_format.h"
-#include "kelvane/model/formats/word_forms.h"
 
 namespace kelvane {
 namespace {

@@ -8,7 +8,7 @@
 #include "kelvane/interface/interface.h"
 #include "kelvane/model/core/child_field.h"
 #include "kelvane/model/topology/stream_port.h"
-#include "kelvane/platform/fifo.h"
+#include "kelvane/platform/internal/fifo.h"
 #include "kelvane/platform/log.h"
 #include "kelvane/platform/semaphore.h"
 #include "kelvane/protocol/aem_payloads.h"

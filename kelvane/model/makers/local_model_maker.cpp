@@ -3,9 +3,9 @@
 #include <limits>
 #include <set>
 
-#include "kelvane/model/makers/twin_support.h"
+#include "kelvane/model/makers/internal/twin_support.h"
 #include "kelvane/model/topology/avb_interface.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/localization.h"
 
 namespace kelvane {

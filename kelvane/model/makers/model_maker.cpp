@@ -7,8 +7,8 @@
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/platform/abi/network.h"
 #include "kelvane/platform/eui64.h"
-#include "kelvane/platform/host.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/host.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/localization.h"
 #include "kelvane/platform/registry.h"
 

@@ -8,7 +8,7 @@
 #include <map>
 #include <set>
 
-#include "kelvane/model/makers/twin_support.h"
+#include "kelvane/model/makers/internal/twin_support.h"
 #include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/clock_source.h"
 #include "kelvane/model/topology/stream.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "kelvane/model/makers/twin_support.h"
+#include "kelvane/model/makers/internal/twin_support.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/clock_source.h"

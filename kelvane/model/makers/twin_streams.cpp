@@ -4,7 +4,7 @@
 
 #include "kelvane/model/formats/aaf_stream_format.h"
 #include "kelvane/model/formats/iec61883_stream_format.h"
-#include "kelvane/model/makers/twin_support.h"
+#include "kelvane/model/makers/internal/twin_support.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/stream.h"
 #include "kelvane/platform/log.h"

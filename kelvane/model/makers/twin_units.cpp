@@ -4,7 +4,7 @@
 #include <concepts>
 #include <optional>
 
-#include "kelvane/model/makers/twin_support.h"
+#include "kelvane/model/makers/internal/twin_support.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/sensor_unit.h"
 #include "kelvane/model/topology/video_unit.h"

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <utility>
 
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "kelvane/platform/abi/adp.h"
+#include "kelvane/platform/abi/internal/adp.h"
 #include "kelvane/platform/driver/adp_entities.h"
 
 namespace kelvane::driver {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelvane/platform/abi/nub.h"
+#include "kelvane/platform/abi/internal/nub.h"
 #include "kelvane/platform/driver/adapter.h"
 
 namespace kelvane::driver {

@@ -8,7 +8,7 @@
 #include "kelvane/platform/driver/host_interfaces.h"
 #include "kelvane/platform/driver/nub.h"
 #include "kelvane/platform/driver/service_tree.h"
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/internal/host.h"
 
 namespace kelvane::driver {
 namespace {

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "kelvane/platform/driver/service.h"
-#include "kelvane/platform/fifo.h"
+#include "kelvane/platform/internal/fifo.h"
 
 namespace kelvane::driver {
 

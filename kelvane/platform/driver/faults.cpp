@@ -3,7 +3,7 @@
 #include "kelvane/platform/driver/driver.h"
 #include "kelvane/platform/driver/nub.h"
 #include "kelvane/platform/driver/service_tree.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane {
 namespace driver {

@@ -6,8 +6,8 @@
 #include <bit>
 #include <cerrno>
 
-#include "kelvane/platform/abi/nub.h"
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/abi/internal/nub.h"
+#include "kelvane/platform/internal/host.h"
 
 namespace kelvane::driver {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kelvane/platform/error.h"
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
 
 namespace kelvane::driver {
 

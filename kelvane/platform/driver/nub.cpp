@@ -2,12 +2,12 @@
 
 #include <mutex>
 
-#include "kelvane/platform/abi/nub.h"
+#include "kelvane/platform/abi/internal/nub.h"
 #include "kelvane/platform/driver/driver.h"
 #include "kelvane/platform/driver/faults.h"
 #include "kelvane/platform/driver/identifiers.h"
 #include "kelvane/platform/driver/service_tree.h"
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 #include "kelvane/platform/local_services.h"
 
 namespace kelvane::driver {

@@ -7,7 +7,7 @@
 #include <array>
 #include <chrono>
 
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane::driver {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane::driver {
 namespace {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <ranges>
 
-#include "kelvane/platform/immortal.h"
+#include "kelvane/platform/internal/immortal.h"
 
 namespace kelvane::driver::mrp {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/internal/host.h"
 
 namespace kelvane::driver {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "kelvane/platform/driver/stream_service.h"
-#include "kelvane/platform/fifo.h"
+#include "kelvane/platform/internal/fifo.h"
 
 namespace kelvane::driver {
 namespace {

@@ -13,9 +13,9 @@
 #include <cerrno>
 #include <memory>
 
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
+#include "kelvane/platform/internal/thread.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/platform/thread.h"
 
 namespace kelvane::driver {
 

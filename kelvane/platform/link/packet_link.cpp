@@ -15,10 +15,10 @@
 #include <set>
 #include <system_error>
 
-#include "kelvane/platform/file_descriptor.h"
+#include "kelvane/platform/internal/file_descriptor.h"
+#include "kelvane/platform/internal/scheduler.h"
+#include "kelvane/platform/internal/thread.h"
 #include "kelvane/platform/log.h"
-#include "kelvane/platform/scheduler.h"
-#include "kelvane/platform/thread.h"
 
 namespace kelvane::driver {
 namespace {

@@ -9,7 +9,7 @@
 #include "kelvane/model/topology/audio_map.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/stream.h"
-#include "kelvane/virtual/validator/rule.h"
+#include "kelvane/virtual/validator/internal/rule.h"
 
 namespace kelvane {
 

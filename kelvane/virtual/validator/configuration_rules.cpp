@@ -9,7 +9,7 @@
 #include "kelvane/model/core/child_field.h"
 #include "kelvane/model/core/memory_object.h"
 #include "kelvane/model/topology/clock_source.h"
-#include "kelvane/virtual/validator/rule.h"
+#include "kelvane/virtual/validator/internal/rule.h"
 
 namespace kelvane {
 

@@ -6,7 +6,7 @@
 
 #include "kelvane/model/topology/audio_map.h"
 #include "kelvane/model/topology/audio_unit.h"
-#include "kelvane/virtual/validator/rule.h"
+#include "kelvane/virtual/validator/internal/rule.h"
 
 namespace kelvane {
 

@@ -4,7 +4,7 @@
 
 #include "kelvane/model/topology/clock_domain.h"
 #include "kelvane/model/topology/stream.h"
-#include "kelvane/virtual/validator/rule.h"
+#include "kelvane/virtual/validator/internal/rule.h"
 
 namespace kelvane {
 

@@ -1,7 +1,7 @@
 #include "kelvane/virtual/validator/validator.h"
 
 #include "kelvane/model/core/locale.h"
-#include "kelvane/virtual/validator/rule.h"
+#include "kelvane/virtual/validator/internal/rule.h"
 
 namespace kelvane {
 

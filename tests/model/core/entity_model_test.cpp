@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "kelvane/model/core/descriptor_index.h"
+#include "kelvane/model/core/internal/descriptor_index.h"
 #include "kelvane/model/model.h"
 #include "kelvane/platform/localization.h"
 #include "tests/support/hex.h"

@@ -1,7 +1,7 @@
 #include "kelvane/model/makers/capture_device_model_maker.h"
 
 #include "kelvane/controller/avdecc_controller.h"
-#include "kelvane/platform/host.h"
+#include "kelvane/platform/internal/host.h"
 #include "kelvane/virtual/virtual_entity.h"
 #include "tests/model/makers/maker_test.h"
 

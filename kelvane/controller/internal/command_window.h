@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "kelvane/platform/fifo.h"
+#include "kelvane/platform/internal/fifo.h"
 #include "kelvane/platform/queue.h"
 #include "kelvane/protocol/control_interface.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "kelvane/protocol/aem_payloads.h"
-#include "kelvane/virtual/entity_state.h"
+#include "kelvane/virtual/internal/entity_state.h"
 
 // The shape that the AEM handlers share.
 

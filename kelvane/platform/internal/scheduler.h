@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "kelvane/platform/clock.h"
-#include "kelvane/platform/fifo.h"
+#include "kelvane/platform/internal/fifo.h"
 #include "kelvane/platform/queue.h"
 
 namespace kelvane::detail {

@@ -5,10 +5,10 @@
 
 #include "kelvane/platform/backlog.h"
 #include "kelvane/platform/queue.h"
-#include "kelvane/virtual/acmp_responder.h"
-#include "kelvane/virtual/controller_registrations.h"
-#include "kelvane/virtual/publication.h"
-#include "kelvane/virtual/stream_registry.h"
+#include "kelvane/virtual/internal/acmp_responder.h"
+#include "kelvane/virtual/internal/controller_registrations.h"
+#include "kelvane/virtual/internal/publication.h"
+#include "kelvane/virtual/internal/stream_registry.h"
 #include "kelvane/virtual/virtual_entity.h"
 
 namespace kelvane {

@@ -10,8 +10,8 @@
 #include "kelvane/platform/backlog.h"
 #include "kelvane/platform/queue.h"
 #include "kelvane/protocol/acmp_interface.h"
-#include "kelvane/virtual/publication.h"
-#include "kelvane/virtual/stream_registry.h"
+#include "kelvane/virtual/internal/publication.h"
+#include "kelvane/virtual/internal/stream_registry.h"
 
 namespace kelvane {
 
