@@ -1,6 +1,7 @@
 // The `publish` example, as a foreign controller and tshark see it.
 
 #include <csignal>
+#include <map>
 
 #include <gmock/gmock.h>
 
@@ -137,6 +138,37 @@ TEST_F(Publish, AnAddressDefendedInAnswerToItsFourthProbeStaysOutOfTheConnection
   ASSERT_EQ(probes, 4);
   ASSERT_TRUE(connected);
   EXPECT_NE(*connected, probed);
+
+  publish.signal(SIGTERM);
+  EXPECT_EQ(publish.finish(), 0);
+}
+
+TEST_F(Publish, OneStationCannotTakeEveryRegistration) {
+  const Wire wire;
+  BareSocket socket(Wire::kInterfaceB, 0x22F0, &wire.b);
+  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1"}, &wire.a);
+  ASSERT_EQ(publish.readLine(), "published 0x00000000000000e1");
+
+  // Registers a controller at the station's address, and returns the status of the answer.
+  std::uint16_t sequenceID = 0;
+  const auto registerAt = [&](const char* station, std::uint64_t controller) {
+    Bytes body(12);
+    ByteWriter(body).u64(controller).u16(++sequenceID).u16(0x24);
+    socket.send(controlFrame(formatted("02000000000a %s 22f0 fb00", station), body));
+    for (ByteView answer; !(answer = socket.receive()).empty();) {
+      ByteReader reader(answer.subspan(26));
+      if (answer[14] == 0xFB && answer[15] == 1 && reader.u64() == controller && reader.u16() == sequenceID) {
+        return answer[16] >> 3;
+      }
+    }
+    return -1;
+  };
+  std::map<int, int> answers;
+  for (std::uint64_t controller = 0x1000; controller < 0x1000 + 1100; ++controller) {
+    ++answers[registerAt("02000000000b", controller)];
+  }
+  EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 16), testing::Pair(8, 1084)));
+  EXPECT_EQ(registerAt("02000000000c", 0xC3), 0);
 
   publish.signal(SIGTERM);
   EXPECT_EQ(publish.finish(), 0);

@@ -1,5 +1,7 @@
 // The entity among several controllers: acquisition, locks and notifications.
 
+#include <map>
+
 #include "kelvane/model/controls/control.h"
 #include "tests/virtual/entity_fixture.h"
 
@@ -156,6 +158,32 @@ TEST_F(Controllers, RegistrationsAreBounded) {
   for (std::uint64_t controller = 1; controller <= 1024; ++controller) ASSERT_EQ(ask(controller, kRegister).status, 0);
   EXPECT_EQ(ask(2000, kRegister).status, 8);
   EXPECT_EQ(ask(1, kRegister).status, 0);
+}
+
+TEST_F(Controllers, OneStationCannotTakeEveryRegistration) {
+  // The station of C, posing as ever new controllers.
+  const auto askAtC = [this](std::uint64_t controller, std::uint16_t commandType) {
+    Bytes body(12);
+    ByteWriter(body).u64(controller).u16(++sequenceID_).u16(commandType);
+    sendFrame(kC, 0xFB, 0, 0, kEntityID, body);
+    std::vector<int> statuses;
+    for (const Bytes& frame : tap_->take()) {
+      if (frame[14] == 0xFB && frame[15] == 1) statuses.push_back(frame[16] >> 3);
+    }
+    return statuses.size() == 1 ? statuses[0] : -1;
+  };
+  std::map<int, int> answers;
+  for (std::uint64_t controller = 0x1000; controller < 0x1000 + 1100; ++controller) {
+    ++answers[askAtC(controller, kRegister)];
+  }
+  EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 16), testing::Pair(8, 1084)));
+
+  // Others still may; the station's own may register again, and take a place that one of them gives up.
+  EXPECT_EQ(ask(kB, kRegister).status, 0);
+  EXPECT_EQ(askAtC(0x1000, kRegister), 0);
+  EXPECT_EQ(ask(kC, kRegister).status, 8);
+  EXPECT_EQ(askAtC(0x1001, 0x25), 0);
+  EXPECT_EQ(ask(kC, kRegister).status, 0);
 }
 
 TEST_F(Controllers, TheDeviceRequestsAndNotifies) {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <ranges>
 #include <utility>
 #include <vector>
 
@@ -18,11 +20,18 @@ class ControllerRegistrations {
   using Address = std::optional<AVBMACAddress>;
 
   static constexpr std::size_t kLimit = 1024;
+  /// A station has a controller or two; beyond this, it is posing as many to take the table.
+  static constexpr std::size_t kLimitPerAddress = 16;
 
-  /// Replaces an earlier address. False if the controller is new and the table is full.
+  /// Replaces an earlier address. False if the controller would be new to the table, or to its address, and either
+  /// is full.
   bool add(std::uint64_t entityID, Address address) {
     const std::lock_guard lock(mutex_);
-    if (addresses_.size() >= kLimit && !addresses_.contains(entityID)) return false;
+    const auto known = addresses_.find(entityID);
+    if (known != addresses_.end() && known->second == address) return true;
+    const bool tableIsFull = known == addresses_.end() && addresses_.size() >= kLimit;
+    const auto atAddress = static_cast<std::size_t>(std::ranges::count(addresses_ | std::views::values, address));
+    if (tableIsFull || atAddress >= kLimitPerAddress) return false;
     addresses_.insert_or_assign(entityID, std::move(address));
     return true;
   }
