@@ -60,18 +60,19 @@ AECPStatus acquire(AVBVirtualEntity& entity, const Command& command, const aem::
 
 AECPStatus acquireAfterProbe(AVBVirtualEntity& entity, const Command& command, const aem::Acquire& request,
                              std::uint64_t probed, const std::optional<Error>& outcome) {
-  if (!outcome || outcome->is(KSReturn::Success)) return AECPStatus::EntityAcquired;
-  if (!outcome->is(KSReturn::Timeout)) {
+  const bool answered = !outcome || outcome->is(KSReturn::Success);
+  if (!answered && !outcome->is(KSReturn::Timeout)) {
     logDefault("Other error while trying to send CONTROLLER_AVAILABLE 0x%08x\n",
                static_cast<std::uint32_t>(outcome->code()));
     return AECPStatus::BadArguments;
   }
-  // The entity may have changed hands during the probe, even into this controller's.
-  const std::uint64_t owner = entity.acquiredControllerEntityID();
-  if (entity.isAcquired() && owner != probed) {
-    return owner == command.controllerEntityID() ? AECPStatus::Success : AECPStatus::EntityAcquired;
+  // The entity may have changed hands during the probe, even into this controller's, or been released.
+  if (entity.isAcquired()) {
+    const std::uint64_t owner = entity.acquiredControllerEntityID();
+    if (owner == command.controllerEntityID()) return AECPStatus::Success;
+    if (answered || owner != probed) return AECPStatus::EntityAcquired;
   }
-  grant(entity, command, request, true);
+  grant(entity, command, request, !answered);
   return AECPStatus::Success;
 }
 

@@ -40,17 +40,24 @@ TEST_F(Controllers, OnlyTheOwnerReleases) {
                                         "Entity releasing acquisition by 0x000000000000000a @ 02:00:01:00:00:0a"));
 }
 
-TEST_F(Controllers, AnOwnerThatAnswersKeepsTheEntity) {
+TEST_F(Controllers, AnOwnerThatAnswersKeepsTheEntityUnlessItHasLetGo) {
   ask(kA, kAcquire, "00*16");
-  send(kB, kAcquire, "00*16");
-  const auto probes = sent();
-  ASSERT_THAT(probes, ElementsAre(kProbeOfA));
+  for (const bool letsGo : {false, true}) {
+    send(kB, kAcquire, "00*16");
+    const auto probes = sent();
+    ASSERT_THAT(probes, ElementsAre(kProbeOfA));
+    if (letsGo) {
+      EXPECT_EQ(ask(kA, kAcquire, "80000000 00*12").status, 0);
+    }
 
-  Bytes response(12);
-  ByteWriter(response).u64(kEntityID).u16(probes[0].sequenceID).u16(0x03);
-  sendFrame(kA, 0xFB, 1, 0, kA, response);
-  clock_.advance(1s);
-  EXPECT_THAT(sent(), ElementsAre(Sent{kB, kAcquire, {4, "00*11 0a 00*4"}}));
+    Bytes response(12);
+    ByteWriter(response).u64(kEntityID).u16(probes[0].sequenceID).u16(0x03);
+    sendFrame(kA, 0xFB, 1, 0, kA, response);
+    clock_.advance(1s);
+    const Answer answer = letsGo ? Answer(0, "00*11 0b 00*4") : Answer(4, "00*11 0a 00*4");
+    EXPECT_THAT(sent(), ElementsAre(Sent{kB, kAcquire, answer})) << letsGo;
+  }
+  EXPECT_THAT(log_.lines(), testing::Contains("Entity acquired by 0x000000000000000b @ 02:00:01:00:00:0b"));
 }
 
 TEST_F(Controllers, ASilentOwnerLosesTheEntity) {
