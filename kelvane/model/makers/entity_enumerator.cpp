@@ -96,8 +96,10 @@ class Pass {
       logWrongClass(DescriptorType::Entity);
       return nullptr;
     }
-    waiting_.push({.target = {DescriptorType::Entity, 0}, .object = model});
-    service_->callbackQueue().async([this] { advance(); });
+    service_->callbackQueue().async([this, model] {
+      ++inFlight_;
+      send({.target = {DescriptorType::Entity, 0}, .object = model});
+    });
     ended_.wait();
     return failed_ ? nullptr : model;
   }
@@ -116,10 +118,49 @@ class Pass {
     ChildRange range;
   };
 
-  // Fills the window. The pass may be gone when this returns.
+  // A list that a parsed descriptor names, on its way to its container. Each child is made only when its read goes
+  // out, so that what a peer has us hold grows with what it answers, not with what it counts.
+  struct Pending {
+    std::shared_ptr<Object> container{};
+    const field::ChildField* row = nullptr;
+    DescriptorType type{};
+    ChildRange range{};
+    std::uint16_t configuration = 0;
+    std::size_t next = 0;  // The position of the next child to make.
+    ModelObjects children{};
+  };
+
+  // Fills the window, and hands each list to its container once the last of its children has been sent. Lists are
+  // taken in the order that they were named, so the reads go out as if every child had been made at once. The pass
+  // may be gone when this returns.
   void advance() {
-    for (; !failed_ && !waiting_.empty() && inFlight_ < window_; ++inFlight_) send(waiting_.pop());
+    while (!failed_ && !waiting_.empty()) {
+      Pending& list = waiting_.front();
+      if (list.next < list.range.count) {
+        if (inFlight_ == window_) break;
+        sendNext(list);
+      }
+      if (list.next == list.range.count) {
+        Pending done = waiting_.pop();
+        done.row->setChildren(*done.container, std::move(done.children));
+      }
+    }
     if (inFlight_ == 0) ended_.signal();
+  }
+
+  // Makes the next child of `list` and sends its read; one that cannot be made is left out.
+  void sendNext(Pending& list) {
+    const std::size_t position = list.next++;
+    auto child = list.row->makeChild(*list.container);
+    if (!child) {
+      logWrongClass(list.type);
+      return;
+    }
+    const auto index = static_cast<std::uint16_t>(list.range.base + position);
+    child->setDescriptorIndex(index);
+    list.children.push_back(child);
+    ++inFlight_;
+    send({{list.type, index}, list.configuration, std::move(child), list.container});
   }
 
   // The service calls the handler once, and later, even for a command that it refuses.
@@ -221,22 +262,13 @@ class Pass {
     return descriptorCount_ <= AVB17221AEMEntityEnumerator::kMaximumDescriptors;
   }
 
+  // An empty list too is handed over in its turn, as it may replace one of the same type named before it.
   void queueList(const std::shared_ptr<Object>& container, const Children& list, std::uint16_t configuration) {
-    const DescriptorType type = list.row->childType(*container);
-    ModelObjects children;
-    children.reserve(list.range.count);
-    for (std::size_t position = 0; position < list.range.count; ++position) {
-      auto child = list.row->makeChild(*container);
-      if (!child) {
-        logWrongClass(type);
-        continue;
-      }
-      const auto index = static_cast<std::uint16_t>(list.range.base + position);
-      child->setDescriptorIndex(index);
-      waiting_.push({{type, index}, configuration, child, container});
-      children.push_back(std::move(child));
-    }
-    list.row->setChildren(*container, std::move(children));
+    waiting_.push({.container = container,
+                   .row = list.row,
+                   .type = list.row->childType(*container),
+                   .range = list.range,
+                   .configuration = configuration});
   }
 
   const std::uint64_t entityID_;
@@ -245,7 +277,7 @@ class Pass {
   const std::uint64_t controllerEntityID_;
   const std::size_t window_;
 
-  Fifo<Read> waiting_;  // Never sent once the pass has failed.
+  Fifo<Pending> waiting_;  // Never sent once the pass has failed.
   std::size_t inFlight_ = 0;
   std::size_t descriptorCount_ = 1;
   bool failed_ = false;

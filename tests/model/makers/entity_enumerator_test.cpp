@@ -1,5 +1,6 @@
 #include "kelvane/model/makers/entity_enumerator.h"
 
+#include <atomic>
 #include <set>
 
 #include "kelvane/model/model.h"
@@ -169,6 +170,37 @@ TEST_F(EnumeratorTest, RefusesCountsBeyondWhatAModelCanHold) {
   EXPECT_FALSE(read());
   EXPECT_EQ(reads().size(), 4);
   EXPECT_EQ(log_.count("names more descriptors than a model can hold"), 4);
+}
+
+// An object of the registry's class for its type, counted as it is made.
+std::atomic<std::size_t> descriptorsMade = 0;
+template <class T>
+struct Counted : T {
+  Counted() { ++descriptorsMade; }
+};
+
+TEST_F(EnumeratorTest, MakesADescriptorOnlyWhenItsReadGoesOut) {
+  const std::pair<DescriptorType, AVB17221AEMModelObject::Factory> registered[] = {
+      {Control, AVB17221AEMModelObject::classForDescriptorType(Control)},
+      {Mixer, AVB17221AEMModelObject::classForDescriptorType(Mixer)},
+      {Matrix, AVB17221AEMModelObject::classForDescriptorType(Matrix)},
+      {ControlBlock, AVB17221AEMModelObject::classForDescriptorType(ControlBlock)},
+  };
+  AVB17221AEMModelObject::setClass<Counted<AVB17221AEMControl>>(Control);
+  AVB17221AEMModelObject::setClass<Counted<AVB17221AEMMixer>>(Mixer);
+  AVB17221AEMModelObject::setClass<Counted<AVB17221AEMMatrix>>(Matrix);
+  AVB17221AEMModelObject::setClass<Counted<AVB17221AEMControlBlock>>(ControlBlock);
+
+  // As many as a model may hold, and none of them answered.
+  patch(0, Entity, 308, hex("0001"));
+  patch(0, Configuration, 70, hex("0004 004a  001a ffff  001c ffff  001d ffff  0025 ffff"));
+  peer_.onAEM([](const auto& command, auto&) { return requestedType(command) <= Configuration; });
+  EXPECT_FALSE(read());
+  for (const auto& [type, factory] : registered) AVB17221AEMModelObject::setClass(factory, type);
+
+  const std::size_t sent = reads().size();
+  EXPECT_LE(descriptorsMade, sent);
+  EXPECT_GT(descriptorsMade, 0);
 }
 
 TEST_F(EnumeratorTest, GivesUpOnAPeerThatVanishes) {
