@@ -114,8 +114,12 @@ void AVB17221AEMConfiguration::renumberDescriptorWithNextIndexes(NextIndexes& ne
 }
 
 ModelObjects AVB17221AEMConfiguration::allObjectsOfType(DescriptorType type) {
-  if (type == DescriptorType::Configuration) return {shared_from_this()};
   ModelObjects objects;
+  if (type == DescriptorType::Configuration) {
+    // Nothing, when no shared_ptr holds the configuration.
+    if (auto self = weak_from_this().lock()) objects.push_back(std::move(self));
+    return objects;
+  }
   if (type != DescriptorType::Entity) {
     forEachDescendant(*this, [&](DescriptorType found, const auto& object) {
       if (found == type) objects.push_back(object);
@@ -133,7 +137,7 @@ std::shared_ptr<AVB17221AEMModelObject> AVB17221AEMConfiguration::objectOfType(D
     return nullptr;
   }
   if (type == DescriptorType::Configuration) {
-    if (index == descriptorIndex()) return shared_from_this();
+    if (index == descriptorIndex()) return weak_from_this().lock();  // Null when no shared_ptr holds it.
     logDefault("Trying to ask configuration for a CONFIGURATION descriptor type which is not itself.\n");
     return nullptr;
   }

@@ -115,7 +115,8 @@ class AVB17221AEMConfiguration : public AVB17221AEMNamedModelObject {
   /// Every descriptor of `type` in the tree: a container's own before those further down.
   ModelObjects allObjectsOfType(DescriptorType type) override;
 
-  /// The first of those with that index, or null; in constant time while the tree keeps its shape.
+  /// The first of those with that index, or null; in constant time while the tree keeps its shape. Like the list, it
+  /// leaves out a configuration that no shared_ptr holds.
   std::shared_ptr<AVB17221AEMModelObject> objectOfType(DescriptorType type, std::uint16_t index);
 
   /// The same, and null too if the object is not a `T`.

@@ -153,7 +153,7 @@ std::shared_ptr<AVB17221AEMConfiguration> AVB17221AEMEntity::currentConfiguratio
 
 std::shared_ptr<AVB17221AEMModelObject> AVB17221AEMEntity::objectOfType(DescriptorType type, std::uint16_t index,
                                                                         std::uint16_t configuration) {
-  if (type == DescriptorType::Entity) return shared_from_this();
+  if (type == DescriptorType::Entity) return weak_from_this().lock();  // Null when no shared_ptr holds it.
   const std::uint16_t wanted = type == DescriptorType::Configuration ? index : configuration;
   for (const auto& candidate : configurations()) {
     if (candidate && candidate->descriptorIndex() == wanted) return candidate->objectOfType(type, index);

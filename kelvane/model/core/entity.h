@@ -59,7 +59,7 @@ class AVB17221AEMEntity : public AdvertisedProperties<AVB17221AEMModelObject> {
   std::shared_ptr<AVB17221AEMConfiguration> currentConfigurationObject() const;
 
   /// A descriptor of the configuration whose descriptor index is `configuration`, or null. That argument plays no part
-  /// for a CONFIGURATION, and neither index does for the ENTITY.
+  /// for a CONFIGURATION, and neither index does for the ENTITY, which is null when no shared_ptr holds it.
   std::shared_ptr<AVB17221AEMModelObject> objectOfType(DescriptorType type, std::uint16_t index,
                                                        std::uint16_t configuration);
 

@@ -117,8 +117,10 @@ void AVB17221AEMModelObject::renumberChildren(NextIndexes& nextIndexes) {
   updateDependentContent();
 }
 
+// An object that no shared_ptr holds has no handle to give out, so it finds nothing.
 ModelObjects AVB17221AEMModelObject::allObjectsOfType(DescriptorType type) {
-  return type == descriptorType() ? ModelObjects{shared_from_this()} : ModelObjects();
+  auto self = weak_from_this().lock();
+  return self && type == descriptorType() ? ModelObjects{std::move(self)} : ModelObjects();
 }
 
 ModelObjects AVB17221AEMModelObject::allSourceObjects() const { return {}; }

@@ -127,7 +127,8 @@ class AVB17221AEMModelObject : public AEMSharedRecord, public std::enable_shared
   /// The same, with every type starting at 0.
   void renumber();
 
-  /// This object if it is of `type`; a configuration searches its whole tree.
+  /// This object if it is of `type`; a configuration searches its whole tree. An object that no shared_ptr holds
+  /// cannot hand itself out, so it leaves itself out and throws nothing.
   virtual ModelObjects allObjectsOfType(DescriptorType type);
 
   /// The objects whose signals may feed this one.

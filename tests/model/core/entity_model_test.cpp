@@ -188,6 +188,22 @@ TEST(EntityModel, FindsEveryDescriptorAndFollowsChangesToTheTree) {
 }
 
 // As when two threads find the index out of date at the same time.
+// An object on the stack cannot hand itself out; it answers as if it were not there, and still finds its children.
+TEST(EntityModel, LooksUpWithoutThrowingWhereNoSharedPointerHoldsIt) {
+  AVB17221AEMConfiguration configuration;
+  const auto unit = std::make_shared<AVB17221AEMAudioUnit>();
+  configuration.setAudioUnits({unit});
+  EXPECT_THAT(configuration.allObjectsOfType(Type::Configuration), IsEmpty());
+  EXPECT_EQ(configuration.objectOfType(Type::Configuration, 0), nullptr);
+  EXPECT_THAT(configuration.allObjectsOfType(Type::AudioUnit), ElementsAre(unit));
+  EXPECT_EQ(configuration.objectOfType(Type::AudioUnit, 0), unit);
+
+  AVB17221AEMAudioUnit loose;
+  EXPECT_THAT(loose.allObjectsOfType(Type::AudioUnit), IsEmpty());
+  AVB17221AEMEntity entity;
+  EXPECT_EQ(entity.objectOfType(Type::Entity, 0, 0), nullptr);
+}
+
 TEST(EntityModel, IndexesOverOneTreeDoNotOutdateEachOther) {
   const auto configuration = test::audioEntity(kEntityID)->configurations()[0];
   const DescriptorIndex first(*configuration);
