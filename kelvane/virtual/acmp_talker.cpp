@@ -23,6 +23,10 @@ std::uint16_t listenerCount(const AVBVirtualStream* stream) {
 void ACMPResponder::connectTX(Exchange& exchange) {
   auto stream = streams_.findOrCreate(kOutput, exchange.talker().uniqueID());
   if (!stream) return exchange.send(ACMPStatus::TalkerMisbehaving);
+  if (stream->streamID() == 0) {
+    logError("Output stream 0x%04hx has no stream ID to connect with", stream->uniqueID());
+    return exchange.send(ACMPStatus::TalkerNoStreamIndex);
+  }
   queueTalkerWork(&ACMPResponder::addListener, exchange, std::move(stream));
 }
 

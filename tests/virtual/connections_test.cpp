@@ -225,6 +225,14 @@ TEST_F(Connections, ATalkerSaysWhatItLacks) {
   EXPECT_EQ(command(connect).status, 13);
   talker_->makesStreams = true;
 
+  const auto stream = talker_->outputStreamForUniqueID(0);
+  stream->setStreamID(0);
+  EXPECT_EQ(command(connect).status, 4);
+  EXPECT_FALSE(stream->connected());
+  EXPECT_THAT(declared(interface_->msrpTalker()), IsEmpty());
+  EXPECT_EQ(log_.count("Output stream 0x0000 has no stream ID to connect with"), 1);
+  stream->setStreamID(0x5100);
+
   network_.setLinkSpeed("mem0", 10'000'000);
   EXPECT_EQ(command(connect).status, 5);
   network_.setLinkSpeed("mem0", 1'000'000'000);
@@ -233,7 +241,7 @@ TEST_F(Connections, ATalkerSaysWhatItLacks) {
   network_.terminateService("mem0", abi::maap::kServiceClass);
   EXPECT_EQ(command(connect).status, 3);
   EXPECT_EQ(bandwidth(), 0U);
-  EXPECT_FALSE(talker_->outputStreamForUniqueID(0)->connected());
+  EXPECT_FALSE(stream->connected());
 }
 
 TEST_F(Connections, ListenersAreBounded) {
