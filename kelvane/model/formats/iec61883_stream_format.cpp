@@ -118,10 +118,12 @@ bool AVB17221AEM618836AM824StreamFormat::isSupportedAudioFormat() const {
   return dbs() == labelCount() && mblaCnt() != 0 && AVB17221AEM618836StreamFormat::isSupportedAudioFormat();
 }
 
+// An equal word is compatible whatever the talker's class; only a word that differs needs an AM824 talker.
 bool AVB17221AEM618836AM824StreamFormat::isCompatibleAsListenerForFormat(const AVB17221AEMStreamFormat& talker) const {
-  return AVB17221AEM618836StreamFormat::isCompatibleAsListenerForFormat(talker) &&
-         dynamic_cast<const AM824*>(&talker) &&
-         agreesWith(talker, IEC60958Count::kMask | MBLACount::kMask | MIDICount::kMask | SMPTECount::kMask);
+  return isCompatibleWithFormat(talker) ||
+         (AVB17221AEM618836StreamFormat::isCompatibleAsListenerForFormat(talker) &&
+          dynamic_cast<const AM824*>(&talker) &&
+          agreesWith(talker, IEC60958Count::kMask | MBLACount::kMask | MIDICount::kMask | SMPTECount::kMask));
 }
 
 bool AVB17221AEM618836AM824StreamFormat::isPotentiallyCompatibleAsListenerForFormat(

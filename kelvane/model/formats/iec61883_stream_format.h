@@ -174,7 +174,7 @@ class AVB17221AEM618836AM824StreamFormat : public AVB17221AEM618836StreamFormat 
   bool isControlFormat() const override { return isSMPTEFormat(); }
   std::uint16_t numberOfAudioChannels() const override { return mblaCnt(); }
 
-  /// Also needs an AM824 talker with the same counts.
+  /// Also needs an AM824 talker with the same counts, unless the talker's word is this one.
   bool isCompatibleAsListenerForFormat(const AVB17221AEMStreamFormat& talker) const override;
 
   /// Also true for any AM824 talker with which the counts can be settled, even at another rate or in another mode.

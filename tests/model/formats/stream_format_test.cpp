@@ -309,5 +309,26 @@ TEST(StreamFormat, MatchingLooksAtTheTalkersClass) {
   EXPECT_FALSE(PCM(0x0215021802006000).isPotentiallyCompatibleAsListenerForFormat(AAF(0x0205021800806000)));
 }
 
+// Whatever a refinement adds, a listener takes a talker whose word is its own.
+TEST(StreamFormat, EqualWordsMatchWhateverTheClasses) {
+  for (const std::uint64_t word : {0x00a0020840000800, 0x00a0220840000000, 0x0215021802006000, 0x0215050601010002}) {
+    SCOPED_TRACE(hex(word));
+    const auto refined = Format::streamFormatWithFormat(word);
+    const Format plain(word);
+    for (const auto& [listener, talker] : {std::pair<const Format*, const Format*>{refined.get(), &plain},
+                                           std::pair<const Format*, const Format*>{&plain, refined.get()}}) {
+      EXPECT_TRUE(listener->isCompatibleAsListenerForFormat(*talker));
+      EXPECT_TRUE(listener->isPotentiallyCompatibleAsListenerForFormat(*talker));
+      const auto settled = listener->streamFormatCompatibleWithTalkerFormat(*talker);
+      EXPECT_EQ(hex(settled ? settled->streamFormat() : 0), hex(word));
+    }
+  }
+  // A word that differs only in being a maximum still needs a talker of the family.
+  const AM824 listener(0x00a0020860000800);
+  EXPECT_FALSE(listener.isCompatibleAsListenerForFormat(Format(0x00a0020840000800)));
+  EXPECT_FALSE(listener.isPotentiallyCompatibleAsListenerForFormat(Format(0x00a0020840000800)));
+  EXPECT_EQ(listener.streamFormatCompatibleWithTalkerFormat(Format(0x00a0020840000800)), nullptr);
+}
+
 }  // namespace
 }  // namespace kelvane
