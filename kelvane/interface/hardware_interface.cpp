@@ -55,6 +55,8 @@ std::uint64_t AVBHardwareInterface::linkSpeed() const {
   return controller_.property(abi::kLinkSpeedKey).numberOr<std::uint64_t>();
 }
 
+bool AVBHardwareInterface::isGone() const { return controller_ && controller_.isTerminated(); }
+
 std::optional<AVBMACAddress> AVBHardwareInterface::lookUpMACAddress() const {
   return macAddressOf(interfaceName(), interfaceClass_);
 }

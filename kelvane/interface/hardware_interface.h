@@ -26,6 +26,8 @@ class AVBHardwareInterface : public AVBInterface {
   bool startUp() override;
   void shutDown() override;
   std::optional<AVBMACAddress> lookUpMACAddress() const override;
+  /// Once its controller has been terminated. One of the same name that arrives later is another interface.
+  bool isGone() const override;
 
  private:
   void controllerTerminated();

@@ -60,7 +60,8 @@ class AVBInterface : public Managed {
   std::string description() const;
 
   // The services. A getter that has to create its service does so on that service's queue and announces it before it
-  // returns. If the driver does not publish the service, the first call blocks for 5 s and gives null.
+  // returns. If the driver does not publish the service, the first call blocks for 5 s and gives null. Once the
+  // interface itself has gone, every call that finds no service gives null at once.
   std::shared_ptr<AVBInterfaceStreamingManager> streamingManager();
   std::shared_ptr<AVBMVRP> mvrp();
   std::shared_ptr<AVBMSRPDomain> msrpDomain();
@@ -135,6 +136,9 @@ class AVBInterface : public Managed {
 
   /// `macAddressForInterfaceNamed` of the object's own class.
   virtual std::optional<AVBMACAddress> lookUpMACAddress() const { return std::nullopt; }
+
+  /// Whether the interface itself has left the host, so that none of its services can come back to this object.
+  virtual bool isGone() const { return false; }
 
  private:
   friend ServiceSlot;

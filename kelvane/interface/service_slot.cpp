@@ -23,7 +23,8 @@ ServiceSlot::Object ServiceSlot::get() {
     if (object_ && (!ending_ || kind_.isCallingBack(object_))) return object_;
   }
   return queue_.sync([this] {
-    if (peek()) return peek();
+    // Retrying is for a service that is still to be published, and nothing more comes from an interface that has gone.
+    if (peek() || interface_.isGone()) return peek();
     if (!matched_) {
       attachAndCreate();
     } else if (!create()) {

@@ -178,6 +178,9 @@ TEST_P(EachServiceTest, IsDroppedWhenTerminatedAndComesBack) {
 TEST_P(EachServiceTest, GivesUpAfterFiftyRetriesButStillHearsOfTheService) {
   const test::LogCapture log;
   network.removeInterface("mem0");
+  // Made while nothing is known of its name, it waits for the service, as for one that is slow to come.
+  interface = AVBEthernetInterface::create("mem0");
+  interface->setInterfaceDelegate(delegate);
   nubRefusal = slot.name == "streamingManager" ? std::optional(KSReturn::Success) : std::nullopt;
   EXPECT_FALSE(slot.get(*interface));
   EXPECT_EQ(clock.elapsed(), 5s);
@@ -193,6 +196,20 @@ TEST_P(EachServiceTest, GivesUpAfterFiftyRetriesButStillHearsOfTheService) {
   const auto other = AVBEthernetInterface::create("mem0");
   EXPECT_TRUE(slot.get(*other));
   EXPECT_THAT(messages(), ElementsAre("delegate" + added));
+}
+
+TEST_F(InterfaceServicesTest, AnInterfaceThatHasGoneGivesNoServiceAtOnce) {
+  ASSERT_TRUE(interface->aecp());
+  network.removeInterface("mem0");
+  messages();
+  requests.take();
+
+  const test::LogCapture log;
+  for (const Slot& slot : slots()) EXPECT_FALSE(slot.get(*interface)) << slot.name;
+  EXPECT_EQ(clock.elapsed(), 0s);
+  EXPECT_THAT(log.lines(), IsEmpty());
+  EXPECT_THAT(requests.take(), IsEmpty());
+  EXPECT_THAT(messages(), IsEmpty());
 }
 
 TEST_F(InterfaceServicesTest, ARefusedStreamingManagerIsAskedForAgainNextTime) {

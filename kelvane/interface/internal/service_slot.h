@@ -65,8 +65,9 @@ class ServiceSlot {
   ServiceSlot(const ServiceSlot&) = delete;
   ServiceSlot& operator=(const ServiceSlot&) = delete;
 
-  /// The object, created if need be; null if that fails. Once its end has been reported, callers wait until it has
-  /// been dropped. Its own callbacks never wait, since an announcement on the slot's queue may be waiting for them.
+  /// The object, created if need be; null if that fails, and at once if the interface has gone. Once its end has been
+  /// reported, callers wait until it has been dropped. Its own callbacks never wait, since an announcement on the
+  /// slot's queue may be waiting for them.
   Object get();
 
   /// The object as it is now.
