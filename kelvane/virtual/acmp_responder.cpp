@@ -83,6 +83,18 @@ void ACMPResponder::disconnectAll() {
   for (const auto& stream : streams_.all(Output)) stopTalking(*stream);
 }
 
+void ACMPResponder::disconnectMissingStreams() {
+  publication_.queue().sync([this] {
+    for (const auto direction : {Input, Output}) {
+      const std::size_t count = streamCount(direction);
+      for (const auto& stream : streams_.all(direction)) {
+        if (stream->uniqueID() < count || !stream->connected()) continue;
+        direction == Input ? stopListening(*stream) : stopTalking(*stream);
+      }
+    }
+  });
+}
+
 void ACMPResponder::Exchange::describe(const AVBVirtualStream* stream) {
   answer.setStreamID(stream ? stream->streamID() : 0);
   answer.setDestinationMAC(stream ? stream->destinationMAC() : std::nullopt);

@@ -89,7 +89,10 @@ aem::Response AVBVirtualEntity::handleSetConfigurationCommand(const Command& com
 
     const InProgressGuard inProgress(*this, command, service);
     const AECPStatus status = setConfigurationTo(index);
-    if (status == AECPStatus::Success) entityModel_->setCurrentConfiguration(index);
+    if (status == AECPStatus::Success) {
+      entityModel_->setCurrentConfiguration(index);
+      state_->acmp.disconnectMissingStreams();
+    }
     request.configurationIndex = entityModel_->currentConfiguration();
     return aem::respond(command, status, request);
   });

@@ -347,6 +347,30 @@ TEST_F(Connections, OfTwoOverlappingConnectionsTheFirstToCompleteWins) {
             std::tuple(kOtherStranger, 0, 0x78U, 1));
 }
 
+TEST_F(Connections, AConfigurationWithoutAStreamEndsItsConnections) {
+  command({.type = kConnectTX, .talker = kTalker, .listener = kStranger, .flags = 0x0008});
+  transmit({.type = kConnectRX, .talker = kStranger, .listener = kTalker, .flags = 0x0008});
+  reply(only(kConnectTX), 0);
+  const auto source = talker_->outputStreamForUniqueID(0);
+  const auto sink = talker_->inputStreamForUniqueID(0);
+
+  // Streams that are only waiting do not keep the configuration, and those that it still has keep their connections.
+  for (const int index : {1, 0}) {
+    SCOPED_TRACE(index);
+    const bool lacksThem = index == 0;
+    if (lacksThem) {
+      const auto& configuration = talker_->entityModel()->configurations()[0];
+      configuration->setOutputStreams({});
+      configuration->setInputStreams({});
+    }
+    EXPECT_EQ(ask(kA, 0x06, formatted("0000 000%d", index)).status, 0);
+    EXPECT_EQ(std::pair(source->connected(), sink->connected()), std::pair(!lacksThem, !lacksThem));
+    EXPECT_EQ(bandwidth(), lacksThem ? 0U : 15'872'000U);
+    EXPECT_EQ(declared(interface_->msrpTalker()).size(), lacksThem ? 0U : 1U);
+    EXPECT_EQ(declared(interface_->msrpListener()).size(), lacksThem ? 0U : 1U);
+  }
+}
+
 TEST_F(Connections, UnpublishingEndsThemAll) {
   command({kConnectRX, kTalker, kListener});
   listener_->unpublishEntity();

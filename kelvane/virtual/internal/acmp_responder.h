@@ -34,6 +34,10 @@ class ACMPResponder {
   /// Ends every connection without telling the other end. On the publishing queue.
   void disconnectAll();
 
+  /// Ends the connections of the streams that the current configuration lacks, as their last disconnection would,
+  /// without telling the other end. Waits for the publishing queue.
+  void disconnectMissingStreams();
+
  private:
   // One command, from its arrival to its answer.
   struct Exchange {
