@@ -167,7 +167,7 @@ class UnitTranslator : private Translator {
     if (const auto index = cluster.indexIfOfType(Media::kClusterType)) {
       const auto offset = static_cast<std::uint16_t>(*index - port.baseCluster());
       if (offset < port.clusters().size()) return offset;
-      reportForeignCluster(port, cluster.found.front());
+      reportForeignCluster(port, *index);
     } else if (!kIsAudio) {
       report(cluster.resolves() ? "video cluster didn't match to a video cluster"
                                 : "could not match local video cluster for remote video cluster",
@@ -184,10 +184,13 @@ class UnitTranslator : private Translator {
     return std::nullopt;
   }
 
-  static void reportForeignCluster(const Port& port, const Place& found) {
+  /// Names the twin cluster that was found elsewhere, or none if the configuration has no cluster of that index.
+  void reportForeignCluster(const Port& port, std::uint16_t index) const {
     if (kIsAudio) logDefault("discard audio mapping local stream port does not contain audio cluster");
+    const auto found = pass().configuration.objectOfType(Media::kClusterType, index);
     logConsole("Stream port does not contain found %s cluster! clusters %s, found %s", kIsAudio ? "audio" : "video",
-               listed(port.clusters(), &AVB17221AEMCluster::description).c_str(), found.description().c_str());
+               listed(port.clusters(), &AVB17221AEMCluster::description).c_str(),
+               found ? found->description().c_str() : orNull({}));
   }
 
   std::optional<std::uint16_t> streamIndexFor(std::uint16_t remoteIndex, Direction direction) const {

@@ -291,17 +291,22 @@ TEST_F(LocalModelMakerTest, MirrorsMixedPortsOneForOneAndDiscardsWhatCannotBeTra
   EXPECT_THAT(entriesOf(*local<AVB17221AEMAudioMap>(AudioMap, 1)), ElementsAre(Entry{1, 3, 1, 0}));
   EXPECT_THAT(twinsOf({0, AudioMap, 0}), IsEmpty());
   EXPECT_THAT(twinsOf({0, AudioMap, 3}), ElementsAre(Place{0, AudioMap, 1}));
-  EXPECT_THAT(
-      log_.lines(),
-      ElementsAre("stream 0x0006:0x0000 in config 0x0000 has no supported formats",
-                  "discard audio mapping found too many input streams 0",
-                  "AVB17221AEMLocalModelMaker could not match local input stream for remote output stream, "
-                  "local (null), key 0x0000:0x0006:0x0000",
-                  "discard audio mapping local stream port does not contain audio cluster",
-                  testing::StartsWith("Stream port does not contain found audio cluster! clusters (<AVB17221AEMAudio"),
-                  "discard audio mapping found to many clusters 0",
-                  "AVB17221AEMLocalModelMaker could not match local audio cluster for remote audio cluster, "
-                  "local (null), key 0x0000:0x0014:0x0009"));
+  // The last mapping of the first port names cluster C, whose twin is in the other port.
+  const auto cluster = [&](std::uint16_t index) {
+    return formatted("<AVB17221AEMAudioCluster(%p) Audio Cluster 0x000%hu name:(null)>",
+                     static_cast<const void*>(local<AVB17221AEMAudioCluster>(AudioCluster, index).get()), index);
+  };
+  EXPECT_THAT(log_.lines(),
+              ElementsAre("stream 0x0006:0x0000 in config 0x0000 has no supported formats",
+                          "discard audio mapping found too many input streams 0",
+                          "AVB17221AEMLocalModelMaker could not match local input stream for remote output stream, "
+                          "local (null), key 0x0000:0x0006:0x0000",
+                          "discard audio mapping local stream port does not contain audio cluster",
+                          "Stream port does not contain found audio cluster! clusters (" + cluster(0) + ", " +
+                              cluster(1) + "), found " + cluster(2),
+                          "discard audio mapping found to many clusters 0",
+                          "AVB17221AEMLocalModelMaker could not match local audio cluster for remote audio cluster, "
+                          "local (null), key 0x0000:0x0014:0x0009"));
 }
 
 TEST_F(LocalModelMakerTest, ForgetsEveryLinkOfADroppedPort) {
