@@ -25,7 +25,10 @@ struct field::Codec<AVBMACAddress> {
     for (std::uint8_t& byte : bytes) {
       if (const auto number = scanHex32(rest)) {
         byte = static_cast<std::uint8_t>(*number);
-        rest = trimmed(rest.substr(std::min(rest.find_first_not_of("0123456789abcdefABCDEFxX"), rest.size())));
+        // Past what the scan took: its "0x", if any, and the digits. Whatever else follows stops the later bytes.
+        const std::size_t firstDigit = rest.starts_with("0x") || rest.starts_with("0X") ? 2 : 0;
+        rest =
+            trimmed(rest.substr(std::min(rest.find_first_not_of("0123456789abcdefABCDEF", firstDigit), rest.size())));
       }
       if (rest.starts_with(':')) rest = trimmed(rest.substr(1));
     }

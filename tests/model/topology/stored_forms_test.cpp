@@ -190,8 +190,13 @@ TEST(StoredForms, EntriesOfTheWrongKind) {
 
 TEST(StoredForms, InterfaceAddressesAndTheOlderFlagsKey) {
   AVB17221AEMAVBInterface interface;
-  const std::pair<const char*, std::uint64_t> texts[] = {
-      {"01:2:0x1F3", 0x0102f3000000}, {" 1 : 2 3:4:5:6:7", 0x010203040506}, {"01:zz:03", 0x010000000000}, {"", 0}};
+  const std::pair<const char*, std::uint64_t> texts[] = {{"01:2:0x1F3", 0x0102f3000000},
+                                                         {" 1 : 2 3:4:5:6:7", 0x010203040506},
+                                                         {"01:zz:03", 0x010000000000},
+                                                         {"1x:2", 0x010000000000},
+                                                         {"0x1x:2", 0x010000000000},
+                                                         {"1::2", 0x010002000000},
+                                                         {"", 0}};
   for (const auto& [text, address] : texts) {
     EXPECT_TRUE(interface.updateWithXML({"", {{"mac_address", text}, {"interfacec_flags", "6"}}}));
     EXPECT_EQ(interface.macAddress(), AVBMACAddress::fromInteger(address)) << text;
