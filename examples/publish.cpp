@@ -11,6 +11,7 @@
 
 #include "audio_entity.h"
 #include "kelvane/interface/hardware_interface.h"
+#include "kelvane/platform/eui64.h"
 #include "kelvane/platform/log.h"
 
 using namespace kelvane;
@@ -19,7 +20,7 @@ namespace {
 
 struct Options {
   const char* interfaceName = nullptr;
-  std::uint64_t entityID = 0;  // The host's own.
+  std::uint64_t entityID = 0;  // The interface's own.
   std::uint16_t controls = 1;
 };
 
@@ -66,7 +67,12 @@ int main(int argc, char** argv) {
   setLogSink(usualLog);
 
   const auto interface = AVBEthernetInterface::create(name);
-  const std::uint64_t entityID = options->entityID != 0 ? options->entityID : AVBInterface::myEntityID();
+  // By default named after the interface's own address, so that those published on two interfaces of a host are two.
+  std::uint64_t entityID = options->entityID;
+  if (entityID == 0) {
+    const auto macAddress = interface->macAddress();
+    entityID = macAddress ? eui64FromMACAddress(macAddress->toInteger()) : AVBInterface::myEntityID();
+  }
   const auto model = example::audioModel(*interface, entityID, options->controls);
   const auto entity = AVBVirtualEntity::create<example::AudioEntity>(model, interface);
   if (!entity || !entity->publishEntity()) return refuse(name, "cannot publish the entity");

@@ -174,6 +174,20 @@ TEST_F(Publish, OneStationCannotTakeEveryRegistration) {
   EXPECT_EQ(publish.finish(), 0);
 }
 
+TEST_F(Publish, NamesItsEntityAfterTheInterfaceItPublishesOn) {
+  const NetworkNamespace host;
+  addVethPair({host, "veth0", 0x0200000000A1}, {host, "veth1", 0x0200000000B2});
+  ChildProcess first({exampleProgram("publish"), "veth0"}, &host);
+  ASSERT_EQ(first.readLine(), "published 0x020000fffe0000a1");
+  ChildProcess second({exampleProgram("publish"), "veth1"}, &host);
+  EXPECT_EQ(second.readLine(), "published 0x020000fffe0000b2");
+
+  for (ChildProcess* publish : {&first, &second}) {
+    publish->signal(SIGTERM);
+    EXPECT_EQ(publish->finish(), 0);
+  }
+}
+
 TEST_F(Publish, SaysInOneLineWhyItCannotStart) {
   const Wire wire;
   const std::string program = exampleProgram("publish");

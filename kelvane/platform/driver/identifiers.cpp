@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "kelvane/platform/abi/internal/nub.h"
+#include "kelvane/platform/eui64.h"
 #include "kelvane/platform/internal/host.h"
 
 namespace kelvane::driver {
@@ -28,11 +29,7 @@ std::optional<FileDescriptor> claimName(std::string_view name) {
 
 }  // namespace
 
-std::uint64_t hostIdentity() {
-  constexpr std::uint64_t kLowHalf = 0xFFFFFF;
-  constexpr std::uint64_t kFiller = 0xFFFE000000;
-  return (host::macAddress() & ~kLowHalf) << kIndexBits | kFiller | (host::macAddress() & kLowHalf);
-}
+std::uint64_t hostIdentity() { return eui64FromMACAddress(host::macAddress()); }
 
 std::uint64_t IdentifierPool::base() { return host::macAddress() << kIndexBits | abi::kDynamicIDBit; }
 
