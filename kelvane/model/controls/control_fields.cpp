@@ -110,8 +110,9 @@ std::size_t ValueDetails::wireEnd() const {
   return std::max(options_.offset, options_.count.value_or(0)) + Word::size();
 }
 
+// Only an offset past `lastOffset` yields nothing. Of values read one after another, those that fit are kept.
 std::optional<ValueDetails::Values> ValueDetails::valuesFromWire(ByteView bytes, ControlValueType type) const {
-  if (bytes.size() < wireEnd()) return std::nullopt;
+  if (bytes.size() < wireEnd()) return Values();
   const std::size_t offset = readerAt(bytes, options_.offset).u16();
   const std::size_t count = options_.count ? readerAt(bytes, *options_.count).u16() : 1;
   if (offset > options_.lastOffset) return std::nullopt;
@@ -123,9 +124,8 @@ std::optional<ValueDetails::Values> ValueDetails::valuesFromWire(ByteView bytes,
   ByteReader cursor = readerAt(bytes, offset);
   Values values;
   while (values.size() < objects) {
-    ValuePointer value = makeValue(type);
+    ValuePointer value = ControlValue::read(makeValue(type), cursor, count);
     if (!value) break;
-    if (!ControlValue::read(value, cursor, count)) return std::nullopt;
     values.push_back(std::move(value));
   }
   return values;

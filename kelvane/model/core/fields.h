@@ -243,7 +243,8 @@ struct EntriesOptions {
 };
 
 /// A `List` of numbers or values in the variable part of a descriptor; an optional one if its absence shows in XML.
-/// The lists of one descriptor follow each other in the order of their rows. Entries that give no value are dropped.
+/// The lists of one descriptor follow each other in the order of their rows. Entries that give no value are dropped,
+/// and so are those that run past the end of the descriptor.
 template <class Member>
 class Entries final : public MemberField<Member> {
  public:
@@ -259,14 +260,17 @@ class Entries final : public MemberField<Member> {
 
   std::size_t wireEnd() const override { return std::max(position_.offset, position_.count) + sizeof(std::uint16_t); }
 
+  // A read always replaces the list: with the whole entries that fit, and none where the descriptor ends before its
+  // offset and count.
   void readWire(AEMRecord& record, ByteView bytes) const override {
-    if (bytes.size() < wireEnd()) return;
-    const std::size_t count = readerAt(bytes, position_.count).u16();
-    ByteReader reader = readerAt(bytes, readerAt(bytes, position_.offset).u16());
-    if (!reader.fits(count, Form::size())) return;  // An empty list past the end does not fit either.
     std::vector<Entry> entries;
-    entries.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) keep(entries, Form::read(reader));
+    if (bytes.size() >= wireEnd()) {
+      const std::size_t count = readerAt(bytes, position_.count).u16();
+      ByteReader reader = readerAt(bytes, readerAt(bytes, position_.offset).u16());
+      const std::size_t fitting = std::min(count, reader.remaining() / Form::size());
+      entries.reserve(fitting);
+      for (std::size_t i = 0; i < fitting; ++i) keep(entries, Form::read(reader));
+    }
     this->set(record, List<Entry>(std::move(entries)));
   }
 

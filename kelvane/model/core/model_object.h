@@ -88,7 +88,8 @@ class AVB17221AEMModelObject : public AEMSharedRecord, public std::enable_shared
   // The wire form
 
   /// False, with nothing changed, unless `descriptor` has a whole header of an expected type. A field that lies
-  /// beyond its end keeps its value, and so does a list that does not fit. Children are not touched.
+  /// beyond its end keeps its value. A list is always replaced, by the whole entries that fit; one that lies beyond
+  /// the end is empty. Children are not touched.
   virtual bool updateWithDescriptor(ByteView descriptor);
 
   /// The same for bytes of any length: only the first 65,535 count.

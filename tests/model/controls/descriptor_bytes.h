@@ -10,6 +10,9 @@
 
 namespace kelvane::test {
 
+/// A linear INT16 value.
+inline const std::string kEntry = " fffe 0010 0002 0005 0007 0000 ffff ";
+
 /// Descriptor 0 of `type`, named "Gain", with the latencies 1 and 2 in control domain 3; `rest` begins at offset 80.
 inline Bytes blockBytes(const std::string& type, const std::string& rest) {
   return hex(type + " 0000 4761696e 00*60 ffff 00000001 00000002 0003 " + rest);

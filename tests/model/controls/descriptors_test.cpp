@@ -30,8 +30,6 @@ using testing::ElementsAre;
 using testing::EndsWith;
 using testing::IsEmpty;
 
-const std::string kEntry = " fffe 0010 0002 0005 0007 0000 ffff ";  // A linear INT16 value.
-
 std::uint16_t wordAt(const Bytes& bytes, std::size_t offset) {
   return ByteReader(ByteView(bytes).subspan(offset)).u16();
 }
@@ -217,6 +215,34 @@ TEST(Control, NeverKeepsAValueOfAnotherType) {
   const auto mixer = fromBytes<AVB17221AEMMixer>(blockBytes("001c", "0002 0058 0000 0058" + kEntry));
   mixer->updateWithDescriptor(blockBytes("001c", "000c 0058 0000 0058" + kEntry));
   EXPECT_EQ(mixer->value(), nullptr);
+}
+
+// Read again from bytes that cut the value short, or end before its offset, a descriptor has no value.
+TEST(Control, HasNoValueOnceOneFailsToRead) {
+  const struct {
+    Bytes bytes;
+    bool (*hasValue)(const AVB17221AEMModelObject& object);
+  } cases[] = {
+      {controlBytes("0002", "0001", kEntry),
+       [](const AVB17221AEMModelObject& object) { return dynamic_cast<const Control&>(object).value() != nullptr; }},
+      {blockBytes("0023", "0002 0064 0001 0014 0005 0006 0102030405060708" + kEntry),
+       [](const AVB17221AEMModelObject& object) {
+         return dynamic_cast<const AVB17221AEMSignalTranscoder&>(object).value() != nullptr;
+       }},
+      {blockBytes("001c", "0002 0058 0000 0058" + kEntry),
+       [](const AVB17221AEMModelObject& object) {
+         return dynamic_cast<const AVB17221AEMMixer&>(object).value() != nullptr;
+       }},
+  };
+  for (const auto& [bytes, hasValue] : cases) {
+    for (const std::size_t length : {bytes.size() - 1, std::size_t{82}}) {
+      const auto object = objectFor(bytes);
+      ASSERT_TRUE(object->updateWithDescriptor(bytes));
+      ASSERT_TRUE(hasValue(*object));
+      EXPECT_TRUE(object->updateWithDescriptor(ByteView(bytes).first(length)));
+      EXPECT_FALSE(hasValue(*object)) << object->objectLogName() << " of " << length;
+    }
+  }
 }
 
 TEST(Control, WritesNoValueWhoseClassDoesNotTakeItsType) {

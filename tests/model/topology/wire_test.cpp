@@ -4,6 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "kelvane/model/controls/matrix.h"
+#include "kelvane/model/controls/mixer.h"
+#include "kelvane/model/controls/signal_combiner.h"
+#include "kelvane/model/controls/signal_selector.h"
+#include "kelvane/model/controls/signal_splitter.h"
+#include "kelvane/model/core/configuration.h"
+#include "kelvane/model/topology/audio_map.h"
 #include "kelvane/model/topology/audio_unit.h"
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/model/topology/clock_domain.h"
@@ -13,6 +20,7 @@
 #include "kelvane/model/topology/stream.h"
 #include "kelvane/model/topology/video_cluster.h"
 #include "kelvane/model/topology/video_map.h"
+#include "tests/model/controls/descriptor_bytes.h"
 #include "tests/model/topology/samples.h"
 #include "tests/support/hex.h"
 #include "tests/support/log_capture.h"
@@ -68,9 +76,15 @@ TEST_P(Wire, RefusesEveryOtherType) {
   EXPECT_EQ(object->descriptorData(), sample.bytes());
 }
 
-// Each prefix is an allocation of its own, so that the address sanitizer sees a read past its end.
-TEST_P(Wire, APrefixLeavesTheRestAsItWas) {
+// Each prefix is an allocation of its own, so that the address sanitizer sees a read past its end. Lists are
+// replaced by what the prefix holds of them (ListRead), so only the fixed part is compared, less their counts.
+TEST_P(Wire, APrefixLeavesTheFieldsBeyondItAsTheyWere) {
   const Bytes bytes = sample.bytes();
+  const auto fixedPart = [&](Bytes written) {
+    written.resize(blank(type)->descriptorData().size());  // Lists empty, only the fixed part.
+    for (const std::size_t list : sample.lists) std::ranges::fill_n(&written[list], 4, 0);
+    return written;
+  };
   for (std::size_t length = 0; length < bytes.size(); ++length) {
     const Bytes prefix = slice(bytes, 0, length);
     const auto fresh = blank(type);
@@ -80,19 +94,22 @@ TEST_P(Wire, APrefixLeavesTheRestAsItWas) {
     if (type == DescriptorType::MemoryObject) continue;  // Its shorter form implies a segment length.
     const auto filled = sampleOf(type);
     filled->updateWithDescriptor(prefix);
-    EXPECT_EQ(filled->descriptorData(), bytes) << length;
+    EXPECT_EQ(fixedPart(filled->descriptorData()), fixedPart(bytes)) << length;
   }
 }
 
-TEST_P(Wire, AListThatDoesNotFitIsSkipped) {
+// Whatever a list's offset and count claim, what is read does not depend on what the object held before.
+TEST_P(Wire, AListThatDoesNotFitKeepsNothingFromBefore) {
   for (const std::size_t list : sample.lists) {
     for (const char* pair :
          {"fff8 ffff", "ffff fff8", "fff8 0000", "0000 fff8", "0001 ffff", "ffff 0001", "0008 8000", "8000 0008"}) {
       Bytes hostile = sample.bytes();
       std::ranges::copy(hex(pair), &hostile[list]);
-      const auto object = sampleOf(type);
-      EXPECT_TRUE(object->updateWithDescriptor(hostile));
-      EXPECT_EQ(object->descriptorData(), sample.bytes()) << pair << " at " << list;
+      const auto filled = sampleOf(type);
+      const auto fresh = blank(type);
+      EXPECT_TRUE(filled->updateWithDescriptor(hostile));
+      EXPECT_TRUE(fresh->updateWithDescriptor(hostile));
+      EXPECT_EQ(filled->descriptorData(), fresh->descriptorData()) << pair << " at " << list;
     }
   }
 }
@@ -127,6 +144,114 @@ TEST_P(Wire, SurvivesBothStoredForms) {
   if (type == DescriptorType::Entity) expected[39] = 0;  // Nor is the available index.
   EXPECT_EQ(fromPlist->descriptorData(), expected);
   EXPECT_EQ(fromXML->descriptorData(), expected);
+}
+
+// One list of a descriptor, whose bytes hold at least one entry of it.
+struct ListRead {
+  std::string name;
+  Bytes bytes;
+  std::size_t countAt;    // Where its count stands,
+  std::size_t entriesAt;  // and where its entries begin.
+  std::size_t length;     // With the count raised to 0xffff, the first `length` bytes
+  std::size_t kept;       // hold this many whole entries.
+  std::size_t (*entries)(const AVB17221AEMModelObject& object);
+};
+
+template <class T, auto list>
+std::size_t entriesOf(const AVB17221AEMModelObject& object) {
+  return (dynamic_cast<const T&>(object).*list)().size();
+}
+
+Bytes sampleNamed(std::string_view name) { return std::ranges::find(samples(), name, &Sample::name)->bytes(); }
+
+// clang-format off
+std::vector<ListRead> listReads() {
+  using Cluster = AVB17221AEMVideoCluster;
+  using Sensor = AVB17221AEMSensorCluster;
+  const std::string signals = "0014 0005 0006 0015 0006 0007";  // Two signals, and two runs.
+  const std::string runs = "0007 0008 0009 0001 0002 0003";
+  const std::string splitting = "0014 0005 0006 0004 0002 005c " + runs;
+  const std::string combining = "0002 0058 0064 0002 " + runs + signals;
+  return {
+      {"ConfigurationCounts", sampleNamed("Configuration"), 70, 74, 81, 1,
+       &entriesOf<AVB17221AEMConfiguration, &AVB17221AEMConfiguration::descriptorCounts>},
+      {"AudioUnitRates", sampleNamed("AudioUnit"), 142, 144, 151, 1,
+       &entriesOf<AVB17221AEMAudioUnit, &AVB17221AEMAudioUnit::samplingRates>},
+      {"StreamFormats", sampleNamed("Stream"), 84, 132, 147, 1,
+       &entriesOf<AVB17221AEMStream, &AVB17221AEMStream::formats>},
+      {"VideoClusterFormatSpecifics", sampleNamed("VideoCluster"), 91, 121, 138, 4,
+       &entriesOf<Cluster, &Cluster::formatSpecifics>},
+      {"VideoClusterRates", sampleNamed("VideoCluster"), 99, 125, 138, 3, &entriesOf<Cluster, &Cluster::samplingRates>},
+      {"VideoClusterAspectRatios", sampleNamed("VideoCluster"), 105, 129, 138, 4,
+       &entriesOf<Cluster, &Cluster::aspectRatios>},
+      {"VideoClusterSizes", sampleNamed("VideoCluster"), 113, 131, 138, 1, &entriesOf<Cluster, &Cluster::videoSizes>},
+      {"VideoClusterColorSpaces", sampleNamed("VideoCluster"), 119, 135, 138, 1,
+       &entriesOf<Cluster, &Cluster::colorSpaces>},
+      {"SensorClusterFormats", sampleNamed("SensorCluster"), 94, 104, 119, 1, &entriesOf<Sensor, &Sensor::formats>},
+      {"SensorClusterRates", sampleNamed("SensorCluster"), 102, 112, 119, 1, &entriesOf<Sensor, &Sensor::samplingRates>},
+      {"AudioMappings", sampleNamed("AudioMap"), 6, 8, 23, 1,
+       &entriesOf<AVB17221AEMAudioMap, &AVB17221AEMAudioMap::mappings>},
+      {"VideoMappings", sampleNamed("VideoMap"), 6, 8, 23, 1,
+       &entriesOf<AVB17221AEMVideoMap, &AVB17221AEMVideoMap::mappings>},
+      {"SensorMappings", sampleNamed("SensorMap"), 6, 8, 19, 1,
+       &entriesOf<AVB17221AEMSensorMap, &AVB17221AEMSensorMap::mappings>},
+      {"ClockDomainSources", sampleNamed("ClockDomain"), 74, 76, 81, 2,
+       &entriesOf<AVB17221AEMClockDomain, &AVB17221AEMClockDomain::clockSources>},
+      {"SelectorSources", blockBytes("001b", "0060 0002 0007 0008 0009 000a 000b 000c " + signals), 82, 96, 107, 1,
+       &entriesOf<AVB17221AEMSignalSelector, &AVB17221AEMSignalSelector::sources>},
+      {"MixerSources", blockBytes("001c", "0002 0058 0002 0064 " + signals + kEntry), 84, 88, 99, 1,
+       &entriesOf<AVB17221AEMMixer, &AVB17221AEMMixer::sources>},
+      {"MatrixValues", matrixBytes("0002", "0002", kEntry + kEntry), 96, 102, 129, 1,
+       &entriesOf<AVB17221AEMMatrix, &AVB17221AEMMatrix::values>},
+      {"MatrixSignals", hex("001e 0000 0002 0008 " + signals), 4, 8, 19, 1,
+       &entriesOf<AVB17221AEMMatrixSignal, &AVB17221AEMMatrixSignal::signals>},
+      {"SplitterMap", blockBytes("001f", splitting), 88, 92, 103, 1,
+       &entriesOf<AVB17221AEMSignalSplitter, &AVB17221AEMSignalSplitter::map>},
+      {"DemultiplexerMap", blockBytes("0021", splitting), 88, 92, 103, 1,
+       &entriesOf<AVB17221AEMSignalDemultiplexer, &AVB17221AEMSignalDemultiplexer::map>},
+      {"CombinerMap", blockBytes("0020", combining), 80, 88, 111, 3,
+       &entriesOf<AVB17221AEMSignalCombiner, &AVB17221AEMSignalCombiner::map>},
+      {"CombinerSources", blockBytes("0020", combining), 86, 100, 111, 1,
+       &entriesOf<AVB17221AEMSignalCombiner, &AVB17221AEMSignalCombiner::sources>},
+      {"MultiplexerMap", blockBytes("0022", combining), 80, 88, 111, 3,
+       &entriesOf<AVB17221AEMSignalMultiplexer, &AVB17221AEMSignalMultiplexer::map>},
+      {"MultiplexerSources", blockBytes("0022", combining), 86, 100, 111, 1,
+       &entriesOf<AVB17221AEMSignalMultiplexer, &AVB17221AEMSignalMultiplexer::sources>},
+  };
+}
+// clang-format on
+
+class ListReads : public testing::TestWithParam<ListRead> {
+ protected:
+  const ListRead& list = GetParam();
+  const DescriptorType type = ByteReader(list.bytes).read<DescriptorType>();
+
+  std::shared_ptr<AVB17221AEMModelObject> filled() const {
+    auto object = blank(type);
+    EXPECT_TRUE(object->updateWithDescriptor(list.bytes));
+    EXPECT_GT(list.entries(*object), 0U);
+    return object;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(EveryList, ListReads, testing::ValuesIn(listReads()),
+                         [](const auto& test) { return test.param.name; });
+
+TEST_P(ListReads, KeepTheWholeEntriesThatFit) {
+  Bytes overrun = slice(list.bytes, 0, list.length);
+  std::ranges::copy(hex("ffff"), &overrun[list.countAt]);
+  for (const auto& object : {blank(type), filled()}) {
+    EXPECT_TRUE(object->updateWithDescriptor(overrun));
+    EXPECT_EQ(list.entries(*object), list.kept);
+  }
+}
+
+TEST_P(ListReads, KeepNothingFromBefore) {
+  for (const std::size_t end : {list.entriesAt, list.countAt}) {
+    const auto object = filled();
+    EXPECT_TRUE(object->updateWithDescriptor(slice(list.bytes, 0, end)));
+    EXPECT_EQ(list.entries(*object), 0U) << end;
+  }
 }
 
 TEST(WireLists, AStreamWrites47Of48Formats) {

@@ -62,8 +62,9 @@ struct ValueDetailsOptions {
   std::size_t lastOffset = UINT16_MAX;
 };
 
-/// The value_details of an `AEMValuedControl`; it must come after the `ValueTypeWord` row. When a form yields no
-/// value, as when the details do not fit their descriptor, the one held before stays only if it is of the type now
+/// The value_details of an `AEMValuedControl`; it must come after the `ValueTypeWord` row. A wire form replaces the
+/// values, and one that does not fit its descriptor is absent afterwards; only a values_offset past `lastOffset` is
+/// turned away. When that or a stored form yields no value, the one held before stays only if it is of the type now
 /// in force.
 class ValueDetails final : public Field {
  public:
