@@ -81,6 +81,7 @@ bool AVB17221AECPInterface::submit(const AVB17221AECPMessage& command, const Add
     return pending_.send({.frame = frameOf(*numbered, address, false),
                           .key = keyOf(*numbered, kind),
                           .timeout = timeout,
+                          .longestOpen = inProgressLimit(),
                           .routingID = timeout ? std::optional(command.controllerEntityID()) : std::nullopt,
                           .message = std::move(numbered),
                           .handler = std::move(handler)});

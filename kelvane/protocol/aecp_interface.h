@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,7 +64,7 @@ class AVB17221AECPInterface : public ControlProtocol<AVB17221AECPInterface, AVB1
   ///
   /// - an error of code 0 and the response, whose status tells how the command fared;
   /// - `Timeout` and the command, after one resend. Each wait is 250 ms, or 2 s for legacy AVC, and an AEM response
-  ///   IN_PROGRESS adds another, without limit;
+  ///   IN_PROGRESS adds another, until the command has been open for `inProgressLimit`;
   /// - `ServiceGone` and the command, if the driver terminates the service;
   /// - the reason and the command, if it cannot be sent: `BadArgument` if it does not fit one frame;
   /// - no error and the command, as soon as a vendor-unique command is sent. Its response goes to the response handler.
@@ -71,6 +72,12 @@ class AVB17221AECPInterface : public ControlProtocol<AVB17221AECPInterface, AVB1
   /// If the message type is not the command of the message's class, `handler` gets `BadArgument` before this returns.
   bool sendCommand(const AVB17221AECPMessage& command, const Address& address,
                    CompletionHandler<AVB17221AECPMessage> handler);
+
+  /// How long IN_PROGRESS responses may keep a command open in all, so that an entity cannot hold up its caller for
+  /// ever. A new limit applies to the commands sent after it.
+  static constexpr Duration kDefaultInProgressLimit = std::chrono::seconds(10);
+  Duration inProgressLimit() const { return inProgressLimit_; }
+  void setInProgressLimit(Duration limit) { inProgressLimit_ = limit; }
 
   // The same for one kind, whatever the message type says.
   bool sendAEMCommand(const AVB17221AECPAEMMessage& command, const Address& address,
@@ -160,6 +167,7 @@ class AVB17221AECPInterface : public ControlProtocol<AVB17221AECPInterface, AVB1
   ClientTable<AVB17221AECPClient> commandHandlers_{*this};
   ClientTable<AVB17221AECPClient> responseHandlers_{*this};
   PendingCommands<AVB17221AECPMessage> pending_{*this};
+  std::atomic<Duration> inProgressLimit_ = kDefaultInProgressLimit;
 };
 
 }  // namespace kelvane

@@ -19,6 +19,7 @@ constexpr Duration kSweepSlack = std::chrono::milliseconds(10);
 template <class Message>
 struct PendingCommands<Message>::Record : Command {
   std::uint64_t ordinal = 0;
+  TimePoint sent{};
   bool completed = false;
   bool prolonged = false;
   bool resent = false;
@@ -26,7 +27,7 @@ struct PendingCommands<Message>::Record : Command {
 
 template <class Message>
 bool PendingCommands<Message>::send(Command command) {
-  auto record = std::make_shared<Record>(Record{std::move(command), sentCount_++});
+  auto record = std::make_shared<Record>(Record{std::move(command), sentCount_++, Clock::now()});
   enter(record);  // Before the frame leaves, as the response may overtake us.
 
   const Result<> sent = record->frame ? service_.transmit(*record->frame) : std::unexpected(record->frame.error());
@@ -120,12 +121,15 @@ TimePoint PendingCommands<Message>::nextAlarm() const {
 template <class Message>
 void PendingCommands<Message>::expire(RecordPointer record) {
   if (record->completed) return retire(record);
-  if (std::exchange(record->prolonged, false)) return arm(std::move(record));
-
-  const Result<> resent =
-      std::exchange(record->resent, true) ? failure(KSReturn::Timeout) : service_.transmit(*record->frame);
-  if (resent) return arm(std::move(record));
-  complete(*record, resent.error());
+  Result<> waits;
+  if (std::exchange(record->prolonged, false)) {
+    const auto& longest = record->longestOpen;
+    if (longest && Clock::now() - record->sent >= *longest) waits = failure(KSReturn::Timeout);
+  } else {
+    waits = std::exchange(record->resent, true) ? failure(KSReturn::Timeout) : service_.transmit(*record->frame);
+  }
+  if (waits) return arm(std::move(record));
+  complete(*record, waits.error());
   retire(record);
 }
 

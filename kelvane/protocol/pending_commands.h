@@ -32,7 +32,8 @@ struct CommandKey {
 
 /// The commands of one AECP or ACMP service, from their sending to their end.
 ///
-/// A command is sent, sent again when its timeout passes, and fails when it passes once more. However it ends (by
+/// A command is sent, sent again when its timeout passes, and fails when it passes once more. A prolonged command waits
+/// another timeout instead, but not beyond its limit: once it has been open that long, it fails. However it ends (by
 /// response, timeout, failed transmission or termination, in any race) its handler is called once, on the callbacks
 /// queue. Its record, with its routing ID, lingers until its deadline, and until then keeps the service alive.
 template <class Message>
@@ -42,6 +43,7 @@ class PendingCommands {
     Result<ControlFrame> frame;  ///< The message encoded, or why it cannot be.
     CommandKey key;
     std::optional<Duration> timeout;         ///< Without one, the command ends as soon as it is sent.
+    std::optional<Duration> longestOpen;     ///< How long prolonging may keep it open; without a limit, for ever.
     std::optional<std::uint64_t> routingID;  ///< What the driver must know to deliver the response.
     std::unique_ptr<const Message> message;
     CompletionHandler<Message> handler;
@@ -62,7 +64,7 @@ class PendingCommands {
   /// Ends the commands that `response` answers.
   void answer(const CommandKey& key, const std::optional<Error>& error, const Message& response);
 
-  /// Lets the next timeout of these commands pass.
+  /// Lets the next timeout of these commands pass, unless they have been open for their longest.
   void prolong(const CommandKey& key);
 
   /// Ends every command, the oldest first.

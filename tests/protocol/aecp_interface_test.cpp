@@ -2,6 +2,7 @@
 
 #include <numeric>
 
+#include "kelvane/platform/text.h"
 #include "tests/protocol/control_fixture.h"
 
 namespace kelvane::test {
@@ -113,6 +114,36 @@ TEST_F(AECP, InProgressProlongsTheWaitAgainAndAgain) {
   EXPECT_THAT(framesWithin(249ms), SizeIs(1));
   EXPECT_THAT(framesWithin(1s), SizeIs(1));
   EXPECT_THAT(ends_, ElementsAre(End{KSReturn::Timeout, 2500ms, 0, false}));
+}
+
+TEST_F(AECP, InProgressKeepsACommandOpenNoLongerThanTheLimit) {
+  struct Case {
+    std::optional<Duration> limit;
+    Duration answeredAfter;  // IN_PROGRESS comes every 120 ms until then.
+    End end;                 // From the command's start.
+  };
+  const Case cases[] = {
+      {std::nullopt, 1h, {KSReturn::Timeout, 10s, 0, false}},
+      {std::nullopt, 9900ms, {KSReturn::Success, 9960ms, 1, true}},
+      {3s, 1h, {KSReturn::Timeout, 3s, 2, false}},
+  };
+  for (const auto& [limit, answeredAfter, end] : cases) {
+    if (limit) aecp_->setInProgressLimit(*limit);
+    const Duration start = clock_.elapsed();
+    send();
+    const std::string sequenceID = formatted(" %04x ", end.sequenceID);
+    for (Duration open{}; open < 12s; open += 120ms) {
+      if (open >= answeredAfter) {
+        inject("fb01000c" + kTargetAndController + sequenceID + "0004");
+        break;
+      }
+      inject("fb01480c" + kTargetAndController + sequenceID + "0004");
+      clock_.advance(120ms);
+    }
+    clock_.advance(1s);
+    EXPECT_THAT(std::exchange(ends_, {}),
+                ElementsAre(End{end.code, start + end.time, end.sequenceID, end.withResponse}));
+  }
 }
 
 TEST_F(AECP, HostileFramesCompleteNothingAndTheRealResponsesStillDo) {
