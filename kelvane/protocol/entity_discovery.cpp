@@ -94,6 +94,11 @@ Result<> AVB17221EntityDiscovery::changeEntityWithEntityID(std::uint64_t entityI
   return call(Selector::ChangeGrandmaster, {entityID, gPTPGrandmasterID});
 }
 
+Result<> AVB17221EntityDiscovery::changeAssociationIDOfEntity(std::uint64_t entityID, std::uint64_t associationID,
+                                                              std::uint32_t entityCapabilities) const {
+  return call(Selector::ChangeAssociationID, {entityID, associationID, entityCapabilities});
+}
+
 Plist AVB17221EntityDiscovery::matchingDictionary() const {
   return ksregMatchingDictionaryForInterfaceName(interfaceName());
 }

@@ -93,6 +93,10 @@ class AVB17221EntityDiscovery : public KernelClient {
     return changeEntityWithEntityID(guid, asGrandmasterID);
   }
 
+  /// Changes the association ID that a local entity advertises, and its capabilities, which say whether it is valid.
+  [[nodiscard]] Result<> changeAssociationIDOfEntity(std::uint64_t entityID, std::uint64_t associationID,
+                                                     std::uint32_t entityCapabilities) const;
+
  private:
   struct Side;
 

@@ -80,6 +80,7 @@ aem::Response AVBVirtualEntity::handleSetAssociationIDCommand(const Command& com
     }
     model.setAssociationID(request.associationID);
     model.setAssociationIDValid(request.associationID != 0);
+    advertiseAssociationID();
     return aem::respond(command, status);
   });
 }

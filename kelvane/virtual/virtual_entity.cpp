@@ -266,6 +266,19 @@ void AVBVirtualEntity::didEndClockGrandmasterChangeForClock(CNgPTPDomain& clock)
   std::ignore = discovery->changeEntityWithEntityID(entityModel_->entityID(), clock.grandmasterIdentity());
 }
 
+// Controllers learn the association ID from the advertisement, so it follows the model at once.
+void AVBVirtualEntity::advertiseAssociationID() {
+  state_->publication.queue().sync([this] {
+    const auto record = publishedEntity();
+    record->setAssociationID(entityModel_->associationID());
+    record->setAssociationIDValid(entityModel_->isAssociationIDValid());
+    const auto discovery = isPublished() ? serviceOf(*this, &AVBInterface::entityDiscovery) : nullptr;
+    if (!discovery) return;
+    std::ignore = discovery->changeAssociationIDOfEntity(record->entityID(), record->associationID(),
+                                                         record->entityCapabilities());
+  });
+}
+
 void AVBVirtualEntity::didUpdateProperites(std::uint32_t changedProperties) {
   if ((changedProperties & AVB17221EntityPropertyChanged::kAvailableIndex) == 0) return;
   entityModel_->setAvailableIndex(publishedEntity()->availableIndex());

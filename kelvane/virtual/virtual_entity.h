@@ -284,6 +284,7 @@ class AVBVirtualEntity : public Managed,
   void detach();
   bool advertise(const AVB17221EntityDiscovery& discovery);
   void reattach(Task work);
+  void advertiseAssociationID();
 
   void dispatch(const AVB17221AECPMessage& command, const AECPService& service);
   void dispatchAEM(const Command& command, const AECPService& service);

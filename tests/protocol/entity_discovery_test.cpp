@@ -162,6 +162,7 @@ TEST_F(EntityDiscoveryTest, RefusesBadRequestsWithTheDriversCode) {
   }
   EXPECT_EQ(discovery->removeLocalEntity(0xA2), failure(KSReturn::NotFound));
   EXPECT_EQ(discovery->changeEntityWithGUID(0xA2, 1), failure(KSReturn::NotFound));
+  EXPECT_EQ(discovery->changeAssociationIDOfEntity(0xA2, 1, 0), failure(KSReturn::NotFound));
   for (const int selector : {0, 1, 2, 3}) EXPECT_EQ(discovery->connection().call(selector), KSReturn::BadArgument);
 }
 
@@ -178,7 +179,7 @@ TEST_F(EntityDiscoveryTest, PassesALocalEntityAsFourteenScalars) {
                                 0x3132333435363738, 5, 6));
 }
 
-TEST_F(EntityDiscoveryTest, ANewGrandmasterReachesOtherInterfacesAtOnce) {
+TEST_F(EntityDiscoveryTest, ANewGrandmasterOrAssociationIDReachesOtherInterfacesAtOnce) {
   network.addInterface({.name = "mem1"});
   auto other = AVBEthernetInterface::create("mem1");
   prime();
@@ -188,6 +189,12 @@ TEST_F(EntityDiscoveryTest, ANewGrandmasterReachesOtherInterfacesAtOnce) {
   ASSERT_TRUE(other->entityDiscovery()->changeEntityWithEntityID(0xA1, 0x77));
   EXPECT_THAT(reports(), ElementsAre("update remote a1 0xc00"));
   EXPECT_EQ(record->gPTPGrandmasterID(), 0x77);
+
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(other->entityDiscovery()->changeAssociationIDOfEntity(0xA1, 0x99, 0xC5C8));
+  }
+  EXPECT_THAT(reports(), ElementsAre("update remote a1 0x8410"));
+  EXPECT_EQ(std::pair(record->associationID(), record->isAssociationIDValid()), std::pair(0x99UL, true));
 
   other.reset();
   EXPECT_THAT(reports(), ElementsAre("remove remote a1"));

@@ -36,6 +36,31 @@ TEST_F(Publishing, AdvertisesTheModelAndFollowsTheGrandmaster) {
   EXPECT_THAT(sent(), IsEmpty());
 }
 
+TEST_F(Publishing, AdvertisesANewAssociationIDAtOnce) {
+  auto original = model();
+  original->setAssociationIDSupported(true);
+  const auto entity = publish(original);
+  tap_->take();
+
+  // The association ID, and the capability that says that it is valid.
+  const auto advertised = [](ByteView advertisement) {
+    return std::pair(toBytes(advertisement.subspan(20, 4)), toBytes(advertisement.subspan(56, 8)));
+  };
+  for (const auto& [associationID, capabilities] : {std::pair("8102030405060708", "00000568"),
+                                                    {"0000000000000000", "00000528"},
+                                                    {"8102030405060708", "00000568"}}) {
+    send(kA, 0x12, associationID);
+    const auto advertisements = frames(0xFA);
+    ASSERT_EQ(advertisements.size(), 1U) << associationID;
+    EXPECT_EQ(advertised(advertisements[0]), std::pair(hex(capabilities), hex(associationID)));
+  }
+
+  entity->unpublishEntity();
+  ASSERT_TRUE(entity->publishEntity());
+  clock_.settle();
+  EXPECT_EQ(advertised(frames(0xFA).back()), std::pair(hex("00000568"), hex("8102030405060708")));
+}
+
 TEST_F(Publishing, AFailureUndoesOnlyItsOwnRegistrations) {
   const auto entity = AVBVirtualEntity::create(model(), interface_);
   ASSERT_TRUE(interface_->entityDiscovery()->addLocalEntity(*entity->publishedEntity()));

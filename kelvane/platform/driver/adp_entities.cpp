@@ -76,6 +76,19 @@ KSReturn LocalEntities::changeGrandmaster(std::uint64_t entityID, std::uint64_t 
   return KSReturn::Success;
 }
 
+KSReturn LocalEntities::changeAssociationID(std::uint64_t entityID, std::uint64_t associationID,
+                                            std::uint32_t entityCapabilities) {
+  const auto entry = entities_.find(entityID);
+  if (entry == entities_.end()) return KSReturn::NotFound;
+  Advertisement& advertisement = entry->second.advertisement;
+  if (advertisement.associationID != associationID || advertisement.entityCapabilities != entityCapabilities) {
+    advertisement.associationID = associationID;
+    advertisement.entityCapabilities = entityCapabilities;
+    advertise(entry->second);
+  }
+  return KSReturn::Success;
+}
+
 void LocalEntities::answerDiscover(std::uint64_t entityID) {
   if (entityID == kAllEntities) {
     for (auto& [id, entity] : entities_) advertiseSoon(entity);

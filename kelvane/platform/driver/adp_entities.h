@@ -28,6 +28,7 @@ class LocalEntities {
   /// Advertises the entity at once, and then four times in each of its lifetimes.
   KSReturn add(const Advertisement& advertisement, const UserClient& owner);
   KSReturn changeGrandmaster(std::uint64_t entityID, std::uint64_t grandmasterID);
+  KSReturn changeAssociationID(std::uint64_t entityID, std::uint64_t associationID, std::uint32_t entityCapabilities);
 
   /// Has the entity advertise, or all of them for ID 0.
   void answerDiscover(std::uint64_t entityID);

@@ -86,6 +86,10 @@ class ADPService final : public InterfaceService {
         return inputs.size() == 1 ? local_.remove(inputs[0]) : KSReturn::BadArgument;
       case Selector::ChangeGrandmaster:
         return inputs.size() == 2 ? local_.changeGrandmaster(inputs[0], inputs[1]) : KSReturn::BadArgument;
+      case Selector::ChangeAssociationID:
+        return inputs.size() == 3
+                   ? local_.changeAssociationID(inputs[0], inputs[1], static_cast<std::uint32_t>(inputs[2]))
+                   : KSReturn::BadArgument;
     }
     return KSReturn::Unsupported;
   }

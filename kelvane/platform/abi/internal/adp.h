@@ -23,6 +23,8 @@ enum class Selector : std::uint32_t {
   AddLocalEntity = 1,
   RemoveLocalEntity = 2,  ///< An entity ID.
   ChangeGrandmaster = 3,  ///< An entity ID and a grandmaster ID.
+  /// An entity ID, an association ID, and the entity capabilities, which say whether the association ID is valid.
+  ChangeAssociationID = 4,
 };
 
 inline constexpr std::uint64_t kAllEntities = 0;
