@@ -157,7 +157,15 @@ void AVBAVDECCEntity::enumerateIfNecessary() {
 
 // Acquisition
 
+bool AVBAVDECCEntity::mayAwaitResponse(const char* operation) const {
+  const auto way = route();
+  const auto service = way ? way->interface->aecp() : nullptr;
+  return !service || service->mayAwaitResponse(operation);
+}
+
+// Both check first, as another acquisition may hold the queues while it waits for a response.
 bool AVBAVDECCEntity::acquire() {
+  if (!mayAwaitResponse(__func__)) return false;
   return acquireQueue().sync([this] {
     const std::int32_t count = acquireCount();
     if (!entityModel() || !entityController() || (count == 0 && !exchangeAcquisition(false))) return false;
@@ -167,6 +175,7 @@ bool AVBAVDECCEntity::acquire() {
 }
 
 bool AVBAVDECCEntity::relinquish() {
+  if (!mayAwaitResponse(__func__)) return false;
   return acquireQueue().sync([this] {
     const std::int32_t count = acquireCount();
     if (!entityModel() || count <= 0 || (count == 1 && !exchangeAcquisition(true))) return false;

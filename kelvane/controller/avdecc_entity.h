@@ -64,7 +64,7 @@ class AVBAVDECCEntityInterface {
 /// sends nothing.
 ///
 /// Any thread may use a handle and observe its properties. The operations that are said to block wait for the AECP
-/// service's callbacks queue, so they must not be called from a completion handler.
+/// service's callbacks queue, so from a completion handler they fail at once, with an error.
 class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
  public:
   using ACMPHandler = CompletionHandler<AVB17221ACMPMessage>;
@@ -203,7 +203,8 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
 
   // Reads that pass the cached model by. They block.
 
-  /// Returns after `handler` has run; at once, without calling it, if the command could not be queued.
+  /// Returns after `handler` has run; at once, without calling it, if the command could not be queued or the caller is
+  /// on the queue that would deliver the response.
   void directReadDescriptorOfType(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                                   const Handler& handler);
 
@@ -280,11 +281,15 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   bool sendACMPCommand(const std::optional<AVB17221ACMPMessage>& command, ACMPHandler handler);
   StreamEnd ownStream(std::uint16_t index) const;
 
+  /// False, with an error that names `operation`, on the queue that would deliver the response.
+  bool mayAwaitResponse(const char* operation) const;
   bool exchangeAcquisition(bool release);
   bool didAnswerAcquisition(bool release, const std::optional<Error>& error, const AVB17221AECPAEMMessage& message);
 
   void readChunk(std::uint64_t address, std::uint64_t length, std::shared_ptr<Bytes> data, MemoryHandler completion);
   static void failLater(KSReturn reason, MemoryHandler completion);
+  void readDirectly(DescriptorType type, std::uint16_t index, std::uint16_t configuration, const Handler& handler,
+                    const char* operation);
   DirectRead readDescriptor(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                             std::uint16_t minimumLength, const char* methodName);
   /// Nothing if the entity does not answer.

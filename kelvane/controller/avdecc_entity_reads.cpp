@@ -77,6 +77,12 @@ void AVBAVDECCEntity::failLater(KSReturn reason, MemoryHandler completion) {
 
 void AVBAVDECCEntity::directReadDescriptorOfType(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
                                                  const Handler& handler) {
+  readDirectly(type, index, configuration, handler, __func__);
+}
+
+void AVBAVDECCEntity::readDirectly(DescriptorType type, std::uint16_t index, std::uint16_t configuration,
+                                   const Handler& handler, const char* operation) {
+  if (!mayAwaitResponse(operation)) return;
   const Bytes payload = aem::encode(aem::ReadDescriptor{configuration, {type, index}});
   sendAndWait(
       [&](Handler completion) {
@@ -98,11 +104,12 @@ AVBAVDECCEntity::DirectRead AVBAVDECCEntity::readDescriptor(DescriptorType type,
                                                             std::uint16_t configuration, std::uint16_t minimumLength,
                                                             const char* methodName) {
   DirectRead read;
-  directReadDescriptorOfType(type, index, configuration, [&](const auto& error, const auto& message) {
+  const auto received = [&](const auto& error, const auto& message) {
     read.answered = wasAnswered(error);
     if (!succeeded(error, message)) return logReadDescriptorFailureOfType(type, message.status(), methodName);
     read.descriptor = toBytes(descriptorFieldsFromAEMResponse(message, minimumLength).value_or(ByteView()));
-  });
+  };
+  readDirectly(type, index, configuration, received, methodName);
   return read;
 }
 

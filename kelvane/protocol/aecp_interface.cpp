@@ -1,6 +1,7 @@
 #include "kelvane/protocol/aecp_interface.h"
 
 #include "kelvane/interface/nub.h"
+#include "kelvane/platform/log.h"
 #include "kelvane/protocol/internal/aecp_codec.h"
 
 namespace kelvane {
@@ -86,6 +87,14 @@ bool AVB17221AECPInterface::submit(const AVB17221AECPMessage& command, const Add
                           .message = std::move(numbered),
                           .handler = std::move(handler)});
   });
+}
+
+bool AVB17221AECPInterface::mayAwaitResponse(const char* operation) const {
+  if (!callbackQueue().isCurrent()) return true;
+  logError(
+      "%s fails: it would wait for ever for a response on the queue that delivers it, as from a completion handler",
+      operation);
+  return false;
 }
 
 Result<> AVB17221AECPInterface::sendResponse(const AVB17221AECPMessage& response, const Address& address) {

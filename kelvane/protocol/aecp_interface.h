@@ -73,6 +73,11 @@ class AVB17221AECPInterface : public ControlProtocol<AVB17221AECPInterface, AVB1
   bool sendCommand(const AVB17221AECPMessage& command, const Address& address,
                    CompletionHandler<AVB17221AECPMessage> handler);
 
+  /// Whether the caller may block until a response of this service comes: not on its callbacks queue, where completion
+  /// handlers and clients run, since the response would wait for the caller and the caller for it, for ever. There it
+  /// logs an error that names `operation`.
+  bool mayAwaitResponse(const char* operation) const;
+
   /// How long IN_PROGRESS responses may keep a command open in all, so that an entity cannot hold up its caller for
   /// ever. A new limit applies to the commands sent after it.
   static constexpr Duration kDefaultInProgressLimit = std::chrono::seconds(10);

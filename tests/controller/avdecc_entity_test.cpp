@@ -119,6 +119,49 @@ TEST_F(EntityHandleTest, AReleaseFailsIfRefusedButNotIfUnanswered) {
   EXPECT_EQ(log_.count("Attempting to relinquish entity 0x11223344556677 failed with KSReturn error 0xe00002d6."), 1);
 }
 
+TEST_F(EntityHandleTest, WhatWouldWaitForItsOwnResponseFailsAtOnceInACompletionHandler) {
+  enumerate();
+  struct Case {
+    const char* operation;
+    std::function<void()> before;  // On the test's thread, so that the operation would send a command.
+    std::function<bool()> fails;
+  };
+  const Case cases[] = {
+      {"acquire", nullptr, [&] { return !entity_->acquire(); }},
+      {"relinquish", [&] { ASSERT_TRUE(entity_->acquire()); }, [&] { return !entity_->relinquish(); }},
+      {"directReadDescriptorOfType", nullptr,
+       [&] {
+         bool called = false;
+         entity_->directReadDescriptorOfType(DescriptorType::Entity, 0, 0,
+                                             [&](const auto&, const auto&) { called = true; });
+         return !called;
+       }},
+      {"numberOfAVBInterfacesFromConfigurationID", nullptr,
+       [&] { return entity_->numberOfAVBInterfacesFromConfigurationID(0) == 0; }},
+      {"localInterfaceMatchesRemoteInterfaceDescriptorWithID", nullptr,
+       [&] { return !entity_->localInterfaceMatchesRemoteInterfaceDescriptorWithID(0, 0); }},
+      {"enumerate", nullptr,
+       [&] {
+         entity_->enumerate();
+         return !entity_->entityModel();
+       }},
+  };
+  for (const auto& [operation, before, fails] : cases) {
+    if (before) before();
+    peer_.takeAEMCommands();
+    std::optional<Duration> waited;
+    ASSERT_TRUE(entity_->entityAvailableWithCompletionHandler([&](const auto&, const auto&) {
+      const TimePoint start = Clock::now();
+      EXPECT_TRUE(fails()) << operation;
+      waited = Clock::now() - start;
+    }));
+    clock_.settle();
+    EXPECT_EQ(waited, Duration::zero()) << operation;
+    EXPECT_EQ(log_.count(formatted("%s fails: it would wait for ever", operation)), 1) << operation;
+    EXPECT_THAT(peer_.takeAEMCommands(), SizeIs(1)) << operation;  // ENTITY_AVAILABLE alone.
+  }
+}
+
 TEST_F(EntityHandleTest, KeepsEightCommandsOfEachProtocolInFlightAndTheRestInOrder) {
   entity_->makeFirstInterfaceActive();
   peer_.setDelay(10ms);

@@ -307,7 +307,8 @@ std::optional<AVB17221AEMEntityEnumerator> AVB17221AEMEntityEnumerator::create(s
 }
 
 std::shared_ptr<AVB17221AEMEntity> AVB17221AEMEntityEnumerator::enumerate() const {
-  if (entity_->macAddresses().empty() || !interface_->aecp()) return nullptr;
+  const auto service = interface_->aecp();
+  if (entity_->macAddresses().empty() || !service || !service->mayAwaitResponse("enumerate")) return nullptr;
   const auto read = [this](std::size_t window) {
     return Pass(*entity_, *interface_, controllerEntityID_, window).run();
   };

@@ -31,7 +31,7 @@ class AVB17221AEMEntityEnumerator final : public AVB17221AECPClient {
                                                            std::uint64_t controllerEntityID);
 
   /// The model, or null if it could not be read. It is filled on the AECP service's callbacks queue while the caller
-  /// blocks, so this must not be called on that queue.
+  /// blocks, so on that queue this fails at once, with an error.
   std::shared_ptr<AVB17221AEMEntity> enumerate() const;
 
   // Responses come through each command's completion handler instead.
