@@ -20,6 +20,7 @@ using Delegate = AVBInterfaceDelegate;
 using Object = ServiceKind::Object;
 using Interface = ServiceKind::Interface;
 using Requests = ServiceKind::Requests;
+using enum ServiceSlotID;
 
 template <auto Request>
 bool askNub(std::string_view name) {
@@ -64,8 +65,9 @@ bool isCallingBack(const Object& object) {
 }
 
 template <class Service, auto DidAdd, auto DidRemove>
-constexpr ServiceKind kind(const char* queueRole, const char* title, Requests requests) {
-  return {.queueRole = queueRole,
+constexpr ServiceKind kind(ServiceSlotID slot, const char* queueRole, const char* title, Requests requests) {
+  return {.slot = slot,
+          .queueRole = queueRole,
           .title = title,
           .requests = requests,
           .matchingDictionary = &Service::ksregMatchingDictionaryForInterfaceName,
@@ -80,22 +82,32 @@ constexpr ServiceKind kind(const char* queueRole, const char* title, Requests re
 
 constexpr ServiceKind kKinds[] = {
     kind<AVBInterfaceStreamingManager, &Delegate::didAddInterfaceStreamingManager,
-         &Delegate::didRemoveInterfaceStreamingManager>("streamingmanager", "streaming manager", kAVBClient),
-    kind<AVBMVRP, &Delegate::didAddMVRP, &Delegate::didRemoveMVRP>("mvrp", "MVRP", kMVRP),
-    kind<AVBMSRPDomain, &Delegate::didAddMSRPDomain, &Delegate::didRemoveMSRPDomain>("msrpdomain", "MSRP domain",
-                                                                                     kMSRP),
-    kind<AVBMSRPListener, &Delegate::didAddMSRPListener, &Delegate::didRemoveMSRPListener>("msrplistener",
+         &Delegate::didRemoveInterfaceStreamingManager>(StreamingManager, "streamingmanager", "streaming manager",
+                                                        kAVBClient),
+    kind<AVBMVRP, &Delegate::didAddMVRP, &Delegate::didRemoveMVRP>(MVRP, "mvrp", "MVRP", kMVRP),
+    kind<AVBMSRPDomain, &Delegate::didAddMSRPDomain, &Delegate::didRemoveMSRPDomain>(MSRPDomain, "msrpdomain",
+                                                                                     "MSRP domain", kMSRP),
+    kind<AVBMSRPListener, &Delegate::didAddMSRPListener, &Delegate::didRemoveMSRPListener>(MSRPListener, "msrplistener",
                                                                                            "MSRP Listener", kMSRP),
-    kind<AVBMSRPTalker, &Delegate::didAddMSRPTalker, &Delegate::didRemoveMSRPTalker>("msrptalker", "MSRP Talker",
-                                                                                     kMSRP),
+    kind<AVBMSRPTalker, &Delegate::didAddMSRPTalker, &Delegate::didRemoveMSRPTalker>(MSRPTalker, "msrptalker",
+                                                                                     "MSRP Talker", kMSRP),
     kind<AVB17221EntityDiscovery, &Delegate::didAddEntityDiscovery, &Delegate::didRemoveEntityDiscovery>(
-        "entitydiscovery", "Entity discovery", kADP),
-    kind<AVBgPTPEthernetPort, &Delegate::didAddLinkLayerPort, &Delegate::didRemoveLinkLayerPort>("chronel", "gPTP",
-                                                                                                 kGPTP),
-    kind<AVB17221AECPInterface, &Delegate::didAddAECP, &Delegate::didRemoveAECP>("aecp", "AECP", kAECP),
-    kind<AVB17221ACMPInterface, &Delegate::didAddACMP, &Delegate::didRemoveACMP>("acmp", "ACMP", kACMP),
-    kind<AVB1722MAAP, &Delegate::didAddMAAP, &Delegate::didRemoveMAAP>("maap", "MAAP", kMAAP),
+        EntityDiscovery, "entitydiscovery", "Entity discovery", kADP),
+    kind<AVBgPTPEthernetPort, &Delegate::didAddLinkLayerPort, &Delegate::didRemoveLinkLayerPort>(
+        LinkLayerPort, "chronel", "gPTP", kGPTP),
+    kind<AVB17221AECPInterface, &Delegate::didAddAECP, &Delegate::didRemoveAECP>(AECP, "aecp", "AECP", kAECP),
+    kind<AVB17221ACMPInterface, &Delegate::didAddACMP, &Delegate::didRemoveACMP>(ACMP, "acmp", "ACMP", kACMP),
+    kind<AVB1722MAAP, &Delegate::didAddMAAP, &Delegate::didRemoveMAAP>(MAAP, "maap", "MAAP", kMAAP),
 };
+
+// Each row in the place of its slot, and one for every slot.
+constexpr bool isIndexedBySlot() {
+  for (std::size_t i = 0; i < std::size(kKinds); ++i) {
+    if (kKinds[i].slot != static_cast<ServiceSlotID>(i)) return false;
+  }
+  return std::size(kKinds) == static_cast<std::size_t>(MAAP) + 1;
+}
+static_assert(isIndexedBySlot());
 
 }  // namespace
 

@@ -80,6 +80,11 @@ class Observable {
   /// Calls `handler` with the answer of `getter` whenever a change to this object has changed that answer. It runs on
   /// the thread that made the change, with no lock held.
   ///
+  /// The changes of one thread reach the handler in order. Those of two threads at once do not: their handlers may
+  /// run at the same time and in either order, so the last call need not carry the current answer. Each call carries
+  /// the answer of the moment the getter was asked, which may already be that of a later change, so an answer in
+  /// between may never be delivered. A handler that needs the current answer asks the getter again.
+  ///
   ///     auto observation = jack->observe(&AVB17221AEMJack::isCaptive, [](bool captive) { ... });
   template <std::derived_from<Observable> Self, class Value, class Handler>
   Observation observe(Value (Self::*getter)() const, Handler handler) const {

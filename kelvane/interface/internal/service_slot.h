@@ -24,7 +24,7 @@ enum class ServiceSlotID {
   LinkLayerPort,
   AECP,
   ACMP,
-  MAAP,
+  MAAP,  // The last: `serviceKinds()` has a row for each, in this order.
 };
 
 /// All that differs between an interface's services. The objects are of the service's own class.
@@ -38,6 +38,7 @@ struct ServiceKind {
     bool (*detach)(std::string_view interfaceName);
   };
 
+  ServiceSlotID slot;  ///< Its place in `serviceKinds()`.
   const char* queueRole;
   const char* title;  ///< For the log.
   Requests requests;
