@@ -18,6 +18,9 @@ struct BitField {
 
   static constexpr T of(std::uint64_t word) { return static_cast<T>((word & kMask) >> Low); }
 
+  /// Whether the field holds `value` whole.
+  static constexpr bool fits(T value) { return static_cast<std::uint64_t>(value) <= kMask >> Low; }
+
   /// `word` with the field set to as many low bits of `value` as fit.
   template <std::unsigned_integral Word>
   [[nodiscard]] static constexpr Word with(Word word, T value) {

@@ -61,7 +61,7 @@ class AVB1722ControlInterface : public KernelClient {
   bool removeControlRoutingID(std::uint64_t entityID);
 
   /// Sends the first `info.controlDataLength` bytes of `payload`. Fails with `BadArgument` if there are fewer, or more
-  /// than the transmit ring or a frame holds.
+  /// than the transmit ring or a frame holds, or if the message type or the status is too wide for its field.
   [[nodiscard]] Result<> sendControlFrameWithInfo(const AVB1722ControlFrameInfo& info, ByteView payload);
 
   std::string description() const;

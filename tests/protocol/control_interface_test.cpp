@@ -86,6 +86,34 @@ TEST_F(ControlTransport, FramesThatCannotBeSentWholeAreRefused) {
   EXPECT_THAT(framesWithin(0s), testing::ElementsAre(SizeIs(1514)));
 }
 
+TEST_F(ControlTransport, AValueTooWideForItsFieldIsRefusedRatherThanCut) {
+  const auto aemResponse = [aecp = near_->aecp()](std::uint8_t status) {
+    auto response = aemCommand();
+    response.setMessageType(AECPMessageType::AEMResponse);
+    response.setStatus(AECPStatus{status});
+    return aecp->sendResponse(response, kFarMAC);
+  };
+  const auto acmp = [acmp = near_->acmp()](std::uint8_t type, std::uint8_t status) {
+    auto message = acmpMessage(ACMPMessageType{type});
+    message.setStatus(ACMPStatus{status});
+    return acmp->sendACMPMessage(message);
+  };
+  // What goes out: the subtype, the message type and the word of status and length.
+  const std::vector<std::tuple<const char*, Result<>, const char*>> cases{
+      {"AEM status 0x20", aemResponse(0x20), nullptr}, {"AEM status 0x1f", aemResponse(0x1F), "fb01f80c"},
+      {"ACMP type 16", acmp(16, 0), nullptr},          {"ACMP type 15", acmp(15, 0), "fc0f002c"},
+      {"ACMP status 0x21", acmp(0, 0x21), nullptr},    {"ACMP status 0x1f", acmp(0, 0x1F), "fc00f82c"},
+  };
+  std::vector<Bytes> expected;
+  for (const auto& [what, result, header] : cases) {
+    EXPECT_EQ(result, header ? Result<>() : failure(KSReturn::BadArgument)) << what;
+    if (header) expected.push_back(hex(header));
+  }
+  std::vector<Bytes> sent;
+  for (const Bytes& frame : framesWithin(0s)) sent.emplace_back(frame.begin() + 14, frame.begin() + 18);
+  EXPECT_EQ(sent, expected);
+}
+
 TEST_F(ControlTransport, TheDriverRoutesCommandsByTargetAndResponsesByController) {
   near_->aecp();
   const auto raw = AVB1722ControlInterface::create<RawClient>("near");

@@ -261,13 +261,15 @@ void ControlService::removeClient(const ControlClient& client) {
 KSReturn ControlService::transmit(const ControlFrame& frame) {
   const auto& [info, payload] = frame;
   if (info.subtype != protocol_.subtype || info.controlDataLength != payload.size()) return KSReturn::BadArgument;
+  // Cut to its width, a message type or a status would say something else.
+  if (!MessageType::fits(info.messageType) || !Status::fits(info.status)) return KSReturn::BadArgument;
 
   const auto header = controlHeader(info);
   const OutgoingFrame outgoing{
       .destination = info.destinationMAC, .etherType = kEtherTypeAVTP, .payload = header, .morePayload = payload};
   if (!outgoing.fits()) return KSReturn::BadArgument;  // Even if it would not leave the host.
 
-  // Clients on this interface see what a peer would: fields cut to their width on the wire, and our address.
+  // Clients on this interface see what a peer would: the header as it is on the wire, and our address.
   ByteReader reader(header);
   const auto asReceived = readControlHeader(reader, adapter().macAddress(), info.destinationMAC);
   const Clients local = recipients(asReceived, payload);
