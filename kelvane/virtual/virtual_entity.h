@@ -238,14 +238,14 @@ class AVBVirtualEntity : public Managed,
   virtual Response handleGetCountersCommand(const Command& command);
   virtual Response handleStartOperationCommand(const Command& command, const AECPService& service);
 
-  /// Send `response` as IN_PROGRESS, in 120 ms or now, and again every 120 ms until `sent` is true. An
-  /// `InProgressGuard` does the same, and makes sure that none of them follows the final response.
-  void scheduleInProgressResponse(const AVB17221AECPAEMMessage& response, const std::shared_ptr<AVBMutableBool>& sent,
-                                  const AECPService& service);
-  void sendInProgressResponse(const AVB17221AECPAEMMessage& response, const std::shared_ptr<AVBMutableBool>& sent,
-                              const AECPService& service);
+ protected:
+  bool startUp() override;
+  void shutDown() override;
 
-  // What the services report. None of these waits for a command or a hook.
+ private:
+  friend InProgressGuard;
+
+  // What the services report, through the bases. None of these waits for a command or a hook.
 
   bool AECPDidReceiveCommand(const AVB17221AECPMessage& command, const AECPService& service) override;
   bool AECPDidReceiveResponse(const AVB17221AECPMessage&, const AECPService&) override { return false; }
@@ -273,12 +273,12 @@ class AVBVirtualEntity : public Managed,
                           const std::shared_ptr<AVBInterface>&) override;
   void didAddMSRPTalker(const std::shared_ptr<AVBMSRPTalker>& service, const std::shared_ptr<AVBInterface>&) override;
 
- protected:
-  bool startUp() override;
-  void shutDown() override;
-
- private:
-  friend InProgressGuard;
+  /// Send `response` as IN_PROGRESS, in 120 ms or now, and again every 120 ms until `sent` is true. An
+  /// `InProgressGuard` does the same, and makes sure that none of them follows the final response.
+  void scheduleInProgressResponse(const AVB17221AECPAEMMessage& response, const std::shared_ptr<AVBMutableBool>& sent,
+                                  const AECPService& service);
+  void sendInProgressResponse(const AVB17221AECPAEMMessage& response, const std::shared_ptr<AVBMutableBool>& sent,
+                              const AECPService& service);
 
   bool attach(AVBInterface& interface);
   void detach();

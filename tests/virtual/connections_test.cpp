@@ -112,6 +112,9 @@ class Connections : public EntityTest {
     return streamIDs;
   }
 
+  // An entity as its MSRP talker service sees it, to play a declaration that a bridge passes on.
+  static AVBMSRPTalkerClient& heardBy(AVBVirtualEntity& entity) { return entity; }
+
   std::map<int, std::vector<PDU>> seen_;
   std::shared_ptr<AVBInterface> far_ = addInterface("mem1");
   std::shared_ptr<Device> talker_ = publish<Device>();
@@ -271,13 +274,13 @@ TEST_F(Connections, StreamInformationFollowsTheConnection) {
   attribute.setAccumulatedLatency(0x01020304);
   attribute.setFailureCode(5);
   attribute.setFailureBridgeID(0x1112131415161718);
-  talker_->didRegisterTalkerAttribute(attribute, far_->msrpTalker());
+  heardBy(*talker_).didRegisterTalkerAttribute(attribute, far_->msrpTalker());
   EXPECT_FALSE(stream->receivedTalkerAttribute());
-  talker_->didRegisterTalkerAttribute(attribute, interface_->msrpTalker());
+  heardBy(*talker_).didRegisterTalkerAttribute(attribute, interface_->msrpTalker());
   EXPECT_EQ(ask(kA, 0x0F, "0005 0000"), Answer(0,
                                                "0005 0000 fe00000c 00a0020840000800 0000000000000077 01020304 "
                                                "91e0f0001234 05 00 1112131415161718 0009 0000"));
-  talker_->didDeregisterTalkerStreamID(0x77, interface_->msrpTalker());
+  heardBy(*talker_).didDeregisterTalkerStreamID(0x77, interface_->msrpTalker());
   EXPECT_FALSE(stream->receivedTalkerAttribute());
 }
 
@@ -294,7 +297,7 @@ TEST_F(Connections, AListenerLearnsOfATalkerThatWasDeclaredBeforeItConnected) {
 
 TEST_F(Connections, AConnectionForgetsWhatWasHeardOfAnotherStream) {
   const auto stream = listener_->inputStreamForUniqueID(0);
-  listener_->didRegisterTalkerAttribute(AVBMSRPTalkerAttribute(), far_->msrpTalker());
+  heardBy(*listener_).didRegisterTalkerAttribute(AVBMSRPTalkerAttribute(), far_->msrpTalker());
   ASSERT_TRUE(stream->receivedTalkerAttribute());
   connectToStranger(0);
   EXPECT_FALSE(stream->receivedTalkerAttribute());

@@ -8,6 +8,24 @@ namespace {
 
 using Publishing = EntityTest;
 
+// A client of the entity sees its hooks, handlers and operations. What the services report, and the IN_PROGRESS
+// plumbing, the services and the guard reach through the bases.
+template <class Entity>
+concept ShowsWhatItHears =
+    requires(Entity& entity, const AVB17221AECPMessage& command, const AVBVirtualEntity::AECPService& service) {
+      entity.AECPDidReceiveCommand(command, service);
+    } || requires(Entity& entity, CNgPTPDomain& clock) { entity.didEndClockGrandmasterChangeForClock(clock); } ||
+    requires(Entity& entity, const AVBVirtualEntity::AECPService& service) { entity.didAddAECP(service, nullptr); } ||
+    requires(Entity& entity, const AVBMSRPTalkerAttribute& attribute) {
+      entity.didRegisterTalkerAttribute(attribute, nullptr);
+    } ||
+    requires(Entity& entity, const AVB17221AECPAEMMessage& response, const AVBVirtualEntity::AECPService& service) {
+      entity.sendInProgressResponse(response, nullptr, service);
+    };
+static_assert(!ShowsWhatItHears<AVBVirtualEntity>);
+static_assert(ShowsWhatItHears<AVB17221AECPClient> && ShowsWhatItHears<CNClockClient> &&
+              ShowsWhatItHears<AVBInterfaceDelegate> && ShowsWhatItHears<AVBMSRPTalkerClient>);
+
 CNgPTPDomain& domain() { return CNgPTPManager::sharedgPTPManager().systemDomain(); }
 
 bool hasLinkLayerPort() { return CNgPTPEthernetPort::create("mem0") != nullptr; }
