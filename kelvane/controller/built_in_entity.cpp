@@ -87,9 +87,11 @@ ModelObjects AVBBuiltInAVDECCEntity::counterpartsOf(Side side,
   return counterparts;
 }
 
+// A twin that has given up its entity ID is no twin: nothing answers to the null one.
 bool AVBBuiltInAVDECCEntity::TwinCommands::sendAEMCommand(AEMCommandType type, Bytes payload, Handler handler) {
   const Model twin = commandedModel();
-  return twin && handle_.sendAEMCommandTo(twin->entityID(), type, std::move(payload), std::move(handler));
+  const std::uint64_t entityID = twin ? twin->entityID() : AVBNullEUI64;
+  return entityID != AVBNullEUI64 && handle_.sendAEMCommandTo(entityID, type, std::move(payload), std::move(handler));
 }
 
 }  // namespace kelvane

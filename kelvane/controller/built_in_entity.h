@@ -119,7 +119,8 @@ class AVBBuiltInAVDECCEntity : public AVBAVDECCEntity {
   bool clearAllConnections();
 
   // Commands. Each is the operation of `AEMCommands` with the same name less "Local" or "Remote", sent to that member
-  // and recorded in its model. Without a twin the local ones answer false, and so does setting a null stream format.
+  // and recorded in its model. Without a twin, or while its entity ID is `AVBNullEUI64`, the local ones answer false,
+  // and so does setting a null stream format.
 
   /// All the commands to one member. The result is part of this handle.
   AEMCommands& commandsTo(Side side) { return side == Side::Local ? static_cast<AEMCommands&>(twin_) : *this; }

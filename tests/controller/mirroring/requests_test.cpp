@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 
+#include "kelvane/platform/eui64.h"
 #include "tests/controller/mirroring/pair_fixture.h"
 
 namespace kelvane::test {
@@ -147,6 +148,15 @@ TEST_F(RequestTest, AUnitWithoutARateIsNotSetBackToNone) {
   twin_->refuse(AEMCommandType::SetSamplingRate);
   twin_->requestSetAudioUnit(0, Rate(96000));
   EXPECT_EQ(finish(), joined({kStop, kUnits96, kStart}));
+}
+
+TEST_F(RequestTest, ATwinThatHasGivenUpItsEntityIDIsSentNothing) {
+  entity_->deactivateEntity();
+  ASSERT_EQ(entity_->localModel()->entityID(), AVBNullEUI64);
+  commands();
+  remote_->requestSetAudioUnit(0, Rate(96000));
+  remote_->requestSetClockDomain(0, 2);
+  EXPECT_THAT(finish(), testing::AllOf(testing::Not(IsEmpty()), Each(testing::StartsWith("remote "))));
 }
 
 // Clock source
