@@ -11,7 +11,7 @@ if(KELVANE_DEVELOPER)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # g++ 12 reports these falsely inside std::string, std::vector and std::optional when optimising.
     add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow
-                        -Wno-stringop-overread $<$<CONFIG:Release>:-Wno-free-nonheap-object>)
+                        -Wno-stringop-overread)
   endif()
 
   find_program(KELVANE_CCACHE ccache)

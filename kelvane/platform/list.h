@@ -23,7 +23,10 @@ class List {
   List() = default;
   List(std::vector<T> elements)  // NOLINT(google-explicit-constructor)
       : elements_(elements.empty() ? nullptr : std::make_shared<const std::vector<T>>(std::move(elements))) {}
-  List(std::initializer_list<T> elements) : List(std::vector<T>(elements)) {}
+  // Straight into the shared vector. Through a temporary one, an optimising g++ 12 warns that the moved-from temporary
+  // frees memory inside the shared block, which it does not.
+  List(std::initializer_list<T> elements)
+      : elements_(elements.size() == 0 ? nullptr : std::make_shared<const std::vector<T>>(elements)) {}
 
   const T* data() const { return elements_ ? elements_->data() : nullptr; }
   const T* begin() const { return data(); }
