@@ -35,6 +35,16 @@ inline void reportRatio(const char* name, double figure, const char* baselineNam
   std::fflush(stdout);
 }
 
+/// The same for a figure and a baseline that are estimates, whose ratio may be off by `noise`: it misses only if it
+/// exceeds the target by more than that.
+inline void reportRatioWithin(const char* name, double figure, const char* baselineName, double baseline,
+                              const char* unit, double target, double noise) {
+  std::printf("%-44s %10.2f %-3s | %-30s %10.2f %-3s | %5.2fx, at most %gx, give or take %.2f: %s\n", name, figure,
+              unit, baselineName, baseline, unit, figure / baseline, target, noise,
+              verdict(figure <= (target + noise) * baseline));
+  std::fflush(stdout);
+}
+
 /// A figure that may be at most `limit`.
 inline void reportLimit(const char* name, double figure, const char* unit, double limit) {
   std::printf("%-44s %10.6g %-3s | at most %g: %s\n", name, figure, unit, limit, verdict(figure <= limit));
