@@ -1,58 +1,25 @@
 #include "kelvane/platform/time_sync.h"
 
-#include <cstdlib>
 #include <mutex>
 
+#include "kelvane/platform/abi/internal/time_sync.h"
 #include "kelvane/platform/abi/network.h"
-#include "kelvane/platform/driver/driver.h"
-#include "kelvane/platform/driver/identifiers.h"
-#include "kelvane/platform/driver/ptp4l.h"
-#include "kelvane/platform/internal/immortal.h"
+#include "kelvane/platform/log.h"
 #include "kelvane/platform/text.h"
 
 namespace kelvane {
 namespace {
 
-using namespace std::chrono_literals;
-using driver::Driver;
+using abi::time_sync::portIn;
+using abi::time_sync::Selector;
 
-constexpr auto kPollInterval = 500ms;
-constexpr int kMissesUntilFreeRunning = 4;
 constexpr std::uint64_t kMonotonicClockIdentifier = 0x4D4F4E4F544F4E45;  // "MONOTONE"
-
-driver::Services attachPort(const std::shared_ptr<driver::Adapter>& adapter) {
-  const auto port = driver::Service::create(driver::Service::Classes{abi::kEthernetPortClass, abi::kTimeSyncPortClass});
-  port->setProperty(abi::kInterfaceNameKey, adapter->name());
-  port->publish(adapter->adapterService());
-  return {port};
-}
-
-constexpr driver::Attachment kPortAttachment{.attach = attachPort, .usesLink = false};
-
-driver::IdentifierPool& clockIDs() {
-  static const Immortal<driver::IdentifierPool> pool("clock");
-  return *pool;
-}
 
 CNgPTPDomain& systemDomain() { return CNgPTPManager::sharedgPTPManager().systemDomain(); }
 
-GPTPState freeRunningState() {
-  return {.clockIdentity = driver::hostIdentity(), .grandmasterIdentity = driver::hostIdentity()};
-}
-
-GPTPPortState portIn(const GPTPState& state, std::string_view interfaceName) {
-  const auto port = state.ports.find(interfaceName);
-  return port == state.ports.end() ? GPTPPortState() : port->second;
-}
-
-std::string initialSocketPath() {
-  if (Driver::isHostHidden()) return {};
-  const char* path = secure_getenv("KELVANE_PTP4L_SOCKET");
-  return std::string(path ? path : CNgPTPManager::kDefaultManagementSocketPath);
-}
-
 }  // namespace
 
+// The driver's time-synchronisation service does the work; this side relays its events to the clients.
 struct CNgPTPDomain::Implementation {
   struct Client {
     const CNClockClient* identity;
@@ -61,91 +28,58 @@ struct CNgPTPDomain::Implementation {
 
   explicit Implementation(CNgPTPDomain& owner) : domain(owner) {}
 
-  // Applies `change` to the state and tells the clients what came of it.
-  void update(const std::function<void(GPTPState&)>& change) {
-    const std::lock_guard lock(mutex);
-    const GPTPState old = state;
-    change(state);
-    if (state.grandmasterIdentity != old.grandmasterIdentity) {
-      tell([this](CNClockClient& client) { client.didEndClockGrandmasterChangeForClock(domain); });
-    }
-    auto ports = state.ports;
-    ports.insert(old.ports.begin(), old.ports.end());
-    for (const auto& [name, port] : ports) {
-      const bool capable = portIn(state, name).asCapable;
-      if (capable == portIn(old, name).asCapable) continue;
-      tell([this, capable](CNClockClient& client) { client.didChangeASCapable(capable, domain); });
-    }
-  }
-
-  void tell(std::function<void(CNClockClient&)> message) {
-    callbackQueue.async([this, message = std::move(message)] {
-      std::unique_lock lock(mutex);
-      const auto listeners = clients;
-      lock.unlock();
-      for (const Client& listener : listeners) {
-        if (const auto client = listener.reference.lock()) message(*client);
+  // Finds the service on first use, so that a domain made early does not start the driver before it is configured.
+  const ServiceHandle& service() {
+    std::call_once(found, [this] {
+      handle = findService(matching(abi::time_sync::kServiceClass));
+      if (auto opened = Connection::open(handle)) connection = std::move(*opened);
+      const KSReturn registered = connection.callAsync(Selector::RegisterCallback, callbackQueue,
+                                                       [this](KSReturn /*result*/, Scalars event) { relay(event); });
+      if (registered != KSReturn::Success) {
+        logError("The gPTP domain's clients will hear of no change: 0x%08x", std::to_underlying(registered));
       }
     });
+    return handle;
   }
 
-  void setSocketPath(std::string path) {
-    pollQueue.sync([&] {
-      socketPath = std::move(path);
-      poll();
-    });
+  KSReturn call(Selector selector, Scalars inputs = {}) {
+    service();
+    return connection.call(selector, inputs);
   }
 
-  void follow() {
-    pollQueue.sync([this] {
-      if (followers++ == 0) poll();
-    });
-  }
-
-  KSReturn unfollow() {
-    return pollQueue.sync([this] {
-      if (followers == 0) return KSReturn::NotFound;
-      if (--followers == 0) pollTimer.cancel();
-      return KSReturn::Success;
-    });
-  }
-
-  // A ptp4l that is slow or being restarted does not change the grandmaster at once.
-  void poll() {
-    if (const auto answer = driver::queryPtp4l(socketPath)) {
-      missesLeft = kMissesUntilFreeRunning;
-      domain.setState(*answer);
-    } else if (missesLeft > 0) {
-      if (--missesLeft == 0) domain.setState(freeRunningState());
-    }
-    if (followers > 0 && (!socketPath.empty() || missesLeft > 0)) {
-      pollTimer.start(pollQueue, kPollInterval, [this] { poll(); });
+  void relay(Scalars event) {
+    using abi::time_sync::Event;
+    if (event.empty()) return;
+    std::unique_lock lock(mutex);
+    const auto listeners = clients;
+    lock.unlock();
+    for (const Client& listener : listeners) {
+      const auto client = listener.reference.lock();
+      if (!client) continue;
+      if (Event{event[0]} == Event::GrandmasterChanged) client->didEndClockGrandmasterChangeForClock(domain);
+      if (Event{event[0]} == Event::ASCapableChanged && event.size() == 2) {
+        client->didChangeASCapable(event[1] != 0, domain);
+      }
     }
   }
 
   CNgPTPDomain& domain;
   const Queue callbackQueue{"kelvane.timesync.callbacks"};
 
-  std::mutex mutex;  // Guards the next two.
-  GPTPState state = freeRunningState();
-  std::vector<Client> clients;
+  std::once_flag found;  // Guards the next two, which are fixed once found.
+  ServiceHandle handle;
+  Connection connection;
 
-  const Queue pollQueue{"kelvane.timesync.poll"};  // Guards the rest.
-  std::string socketPath;
-  std::size_t followers = 0;
-  int missesLeft = 0;
-  Timer pollTimer;
+  std::mutex mutex;  // Guards the clients.
+  std::vector<Client> clients;
 };
 
 // The domain
 
-CNgPTPDomain::CNgPTPDomain() : implementation_(*new Implementation(*this)) {
-  implementation_.setSocketPath(initialSocketPath());
-}
+CNgPTPDomain::CNgPTPDomain() : implementation_(*new Implementation(*this)) {}
 
 GPTPState CNgPTPDomain::state() const {
-  const std::lock_guard lock(implementation_.mutex);
-  return implementation_.state;
+  return abi::time_sync::stateOf(implementation_.service().property(abi::time_sync::kStateKey));
 }
 
 std::uint64_t CNgPTPDomain::clockIdentity() const { return state().clockIdentity; }
@@ -159,24 +93,24 @@ std::vector<std::uint64_t> CNgPTPDomain::gptpPath() const {
   return {now.grandmasterIdentity, now.clockIdentity};
 }
 
-void CNgPTPDomain::setState(GPTPState state) {
-  implementation_.update([&](GPTPState& current) { current = std::move(state); });
+void CNgPTPDomain::setState(const GPTPState& state) {
+  implementation_.service().setProperty(abi::time_sync::kStateKey, abi::time_sync::plistOf(state));
 }
 
 void CNgPTPDomain::setGrandmasterIdentity(std::uint64_t identity) {
-  implementation_.update([&](GPTPState& current) {
-    current.grandmasterIdentity = identity;
-    current.path.clear();
-  });
+  implementation_.service().setProperty(abi::time_sync::kGrandmasterIdentityKey, identity);
 }
 
 void CNgPTPDomain::setPortState(std::string_view interfaceName, GPTPPortState port) {
-  implementation_.update([&](GPTPState& current) { current.ports[std::string(interfaceName)] = port; });
+  Plist ports;
+  ports.set(interfaceName, abi::time_sync::plistOf(port));
+  implementation_.service().setProperty(abi::time_sync::kPortsKey, ports);
 }
 
 void CNgPTPDomain::addClient(std::weak_ptr<CNClockClient> client) {
   const auto owner = client.lock();
   if (!owner) return;
+  implementation_.service();
   const std::lock_guard lock(implementation_.mutex);
   std::erase_if(implementation_.clients,
                 [&](const auto& other) { return other.identity == owner.get() || other.reference.expired(); });
@@ -189,13 +123,11 @@ void CNgPTPDomain::removeClient(const CNClockClient* client) {
 }
 
 Result<> CNgPTPDomain::addLinkLayerPortOnInterfaceNamed(std::string_view interfaceName) {
-  implementation_.follow();
-  return toResult(Driver::shared().addRequest({&kPortAttachment, std::string(interfaceName)}));
+  return toResult(implementation_.call(Selector::AddLinkLayerPort, abi::time_sync::scalarsOfName(interfaceName)));
 }
 
 Result<> CNgPTPDomain::removeLinkLayerPortFromInterfaceNamed(std::string_view interfaceName) {
-  const KSReturn result = Driver::shared().removeRequest({&kPortAttachment, std::string(interfaceName)});
-  return toResult(result == KSReturn::Success ? implementation_.unfollow() : result);
+  return toResult(implementation_.call(Selector::RemoveLinkLayerPort, abi::time_sync::scalarsOfName(interfaceName)));
 }
 
 // The managers
@@ -206,7 +138,7 @@ CNgPTPManager& CNgPTPManager::sharedgPTPManager() {
 }
 
 void CNgPTPManager::setManagementSocketPath(std::string path) {
-  domain_.implementation_.setSocketPath(std::move(path));
+  domain_.implementation_.service().setProperty(abi::time_sync::kManagementSocketPathKey, std::move(path));
 }
 
 CNClockManager& CNClockManager::sharedClockManager() {
@@ -214,19 +146,20 @@ CNClockManager& CNClockManager::sharedClockManager() {
   return manager;
 }
 
-Result<> CNClockManager::addgPTPServices() {
-  systemDomain().implementation_.follow();
-  return {};
-}
+Result<> CNClockManager::addgPTPServices() { return toResult(systemDomain().implementation_.call(Selector::Follow)); }
 
-Result<> CNClockManager::removegPTPServices() { return toResult(systemDomain().implementation_.unfollow()); }
+Result<> CNClockManager::removegPTPServices() {
+  return toResult(systemDomain().implementation_.call(Selector::Unfollow));
+}
 
 Result<std::uint64_t> CNClockManager::nextAvailableDynamicClockID() {
-  if (const auto clockID = clockIDs().allocate()) return *clockID;
-  return failure(KSReturn::NoResources);
+  systemDomain().implementation_.service();
+  return systemDomain().implementation_.connection.query(Selector::NextDynamicClockID);
 }
 
-Result<> CNClockManager::releaseDynamicClockID(std::uint64_t clockID) { return toResult(clockIDs().release(clockID)); }
+Result<> CNClockManager::releaseDynamicClockID(std::uint64_t clockID) {
+  return toResult(systemDomain().implementation_.call(Selector::ReleaseDynamicClockID, {&clockID, 1}));
+}
 
 std::uint64_t CNClockManager::monotonicClockIdentifier() const { return kMonotonicClockIdentifier; }
 

@@ -67,7 +67,7 @@ class CNgPTPDomain {
 
   GPTPState state() const;
   /// Replaces the values and tells the clients what changed; for tests and simulations.
-  void setState(GPTPState state);
+  void setState(const GPTPState& state);
   void setGrandmasterIdentity(std::uint64_t identity);
   void setPortState(std::string_view interfaceName, GPTPPortState port);
 

@@ -8,6 +8,7 @@
 #include "kelvane/platform/driver/host_interfaces.h"
 #include "kelvane/platform/driver/nub.h"
 #include "kelvane/platform/driver/service_tree.h"
+#include "kelvane/platform/driver/time_sync.h"
 #include "kelvane/platform/internal/host.h"
 
 namespace kelvane::driver {
@@ -51,6 +52,7 @@ Driver& Driver::shared() {
     publishLoader();
     loadResources();
     loadNub();
+    publishTimeSync();
     if (decideHostVisibility(HostVisibility::Visible)) followHostInterfaces(*started);
     return started;
   }();
