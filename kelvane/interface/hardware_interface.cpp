@@ -55,7 +55,11 @@ std::uint64_t AVBHardwareInterface::linkSpeed() const {
   return controller_.property(abi::kLinkSpeedKey).numberOr<std::uint64_t>();
 }
 
-bool AVBHardwareInterface::isGone() const { return controller_ && controller_.isTerminated(); }
+// Its services come back with an interface of the same name, as they do when the driver publishes them again.
+bool AVBHardwareInterface::isGone() const {
+  return controller_ && controller_.isTerminated() &&
+         !findService(abi::interfaceMatching(interfaceName(), interfaceClass_));
+}
 
 std::optional<AVBMACAddress> AVBHardwareInterface::lookUpMACAddress() const {
   return macAddressOf(interfaceName(), interfaceClass_);

@@ -26,7 +26,7 @@ class AVBHardwareInterface : public AVBInterface {
   bool startUp() override;
   void shutDown() override;
   std::optional<AVBMACAddress> lookUpMACAddress() const override;
-  /// Once its controller has been terminated. One of the same name that arrives later is another interface.
+  /// Once its controller has been terminated, until an interface of the same name takes its place.
   bool isGone() const override;
 
  private:

@@ -210,6 +210,11 @@ TEST_F(InterfaceServicesTest, AnInterfaceThatHasGoneGivesNoServiceAtOnce) {
   EXPECT_THAT(log.lines(), IsEmpty());
   EXPECT_THAT(requests.take(), IsEmpty());
   EXPECT_THAT(messages(), IsEmpty());
+
+  // One of the same name in its place brings its services back to the same object.
+  network.addInterface({.name = "mem0"});
+  EXPECT_TRUE(interface->aecp());
+  EXPECT_TRUE(interface->streamingManager());
 }
 
 TEST_F(InterfaceServicesTest, ARefusedStreamingManagerIsAskedForAgainNextTime) {
