@@ -116,16 +116,19 @@ aem::Response AVBVirtualEntity::handleAcquireEntityCommand(const Command& comman
       request.ownerEntityID = acquiredControllerEntityID();
       ownerAddress = acquiredControllerMACAddress();
     });
-    if (status != AECPStatus::InProgress) return aem::respond(command, status, request);
-    probeOwner(command, service, request.ownerEntityID, ownerAddress);
-    return std::nullopt;
+    if (status == AECPStatus::InProgress) {
+      if (probeOwner(command, service, request.ownerEntityID, ownerAddress)) return std::nullopt;
+      status = AECPStatus::EntityAcquired;  // With no room for another probe, the owner counts as having answered.
+    }
+    return aem::respond(command, status, request);
   });
 }
 
-void AVBVirtualEntity::probeOwner(const Command& command, const AECPService& service, std::uint64_t owner,
+// False if too many probes are out already.
+bool AVBVirtualEntity::probeOwner(const Command& command, const AECPService& service, std::uint64_t owner,
                                   const std::optional<AVBMACAddress>& ownerAddress) {
   const auto ticket = state_->probes.admit();
-  if (!ticket) return;
+  if (!ticket) return false;
 
   auto probe = Command::commandMessage();
   probe.setCommandType(AEMCommandType::ControllerAvailable);
@@ -146,6 +149,7 @@ void AVBVirtualEntity::probeOwner(const Command& command, const AECPService& ser
                           [queue = state_->persistentQueue, conclude](const auto& outcome, const Command&) {
                             queue.async(std::bind_front(conclude, outcome));
                           });
+  return true;
 }
 
 aem::Response AVBVirtualEntity::handleLockEntityCommand(const Command& command) {

@@ -289,7 +289,7 @@ class AVBVirtualEntity : public Managed,
   void dispatch(const AVB17221AECPMessage& command, const AECPService& service);
   void dispatchAEM(const Command& command, const AECPService& service);
   AVB17221AECPAddressAccessMessage accessAddresses(const AVB17221AECPAddressAccessMessage& command);
-  void probeOwner(const Command& command, const AECPService& service, std::uint64_t owner,
+  bool probeOwner(const Command& command, const AECPService& service, std::uint64_t owner,
                   const std::optional<AVBMACAddress>& ownerAddress);
   void deliverUnsolicited(AVB17221AECPAEMMessage notification, bool isCommandResponse);
 

@@ -1,7 +1,9 @@
 // The `publish` example, as a foreign controller and tshark see it.
 
+#include <chrono>
 #include <csignal>
 #include <map>
+#include <ranges>
 
 #include <gmock/gmock.h>
 
@@ -39,6 +41,49 @@ int statusOf(BareSocket& socket, const char* header, ByteView body) {
     if (answer[14] == frame[14] && answer[15] == frame[15] + 1) return answer[16] >> 3;
   }
   return -1;
+}
+
+// `publish` on A as entity 0xE1, and a foreign station on B.
+struct PublishedEntity {
+  /// Whether it has said that it has published.
+  bool published() { return publish.readLine() == "published 0x00000000000000e1"; }
+
+  /// Whether it leaves cleanly on a signal.
+  bool leaves() {
+    publish.signal(SIGTERM);
+    return publish.finish() == 0;
+  }
+
+  const Wire wire;
+  BareSocket socket{Wire::kInterfaceB, 0x22F0, &wire.b};
+  ChildProcess publish{{exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1"}, &wire.a};
+};
+
+// Registers `controller` from the station's address, and returns the status of the answer. Its sequence ID is the
+// controller's, cut to 16 bits.
+int registerAt(BareSocket& socket, const std::string& station, std::uint64_t controller) {
+  const auto sequenceID = static_cast<std::uint16_t>(controller);
+  Bytes body(12);
+  ByteWriter(body).u64(controller).u16(sequenceID).u16(0x24);
+  socket.send(controlFrame("02000000000a " + station + " 22f0 fb00", body));
+  for (ByteView answer; !(answer = socket.receive()).empty();) {
+    ByteReader reader(answer.subspan(26));
+    if (answer[14] == 0xFB && answer[15] == 1 && reader.u64() == controller && reader.u16() == sequenceID) {
+      return answer[16] >> 3;
+    }
+  }
+  return -1;
+}
+
+// The controller that an AEM response of the command type is for, if the frame is one.
+std::optional<std::uint64_t> aemResponseTo(ByteView frame, std::uint16_t commandType) {
+  ByteReader reader(frame);
+  reader.seek(14);
+  if (reader.u16() != 0xFB01) return std::nullopt;
+  reader.seek(26);
+  const std::uint64_t controller = reader.u64();
+  reader.skip(2);
+  return reader.u16() == commandType && reader.ok() ? std::optional(controller) : std::nullopt;
 }
 
 TEST_F(Publish, AnswersDecodeAndItDepartsOnASignal) {
@@ -144,34 +189,79 @@ TEST_F(Publish, AnAddressDefendedInAnswerToItsFourthProbeStaysOutOfTheConnection
 }
 
 TEST_F(Publish, OneStationCannotTakeEveryRegistration) {
-  const Wire wire;
-  BareSocket socket(Wire::kInterfaceB, 0x22F0, &wire.b);
-  ChildProcess publish({exampleProgram("publish"), Wire::kInterfaceA, "--entity-id", "0xe1"}, &wire.a);
-  ASSERT_EQ(publish.readLine(), "published 0x00000000000000e1");
+  PublishedEntity entity;
+  ASSERT_TRUE(entity.published());
 
-  // Registers a controller at the station's address, and returns the status of the answer.
-  std::uint16_t sequenceID = 0;
-  const auto registerAt = [&](const char* station, std::uint64_t controller) {
-    Bytes body(12);
-    ByteWriter(body).u64(controller).u16(++sequenceID).u16(0x24);
-    socket.send(controlFrame(formatted("02000000000a %s 22f0 fb00", station), body));
-    for (ByteView answer; !(answer = socket.receive()).empty();) {
-      ByteReader reader(answer.subspan(26));
-      if (answer[14] == 0xFB && answer[15] == 1 && reader.u64() == controller && reader.u16() == sequenceID) {
-        return answer[16] >> 3;
-      }
-    }
-    return -1;
-  };
   std::map<int, int> answers;
   for (std::uint64_t controller = 0x1000; controller < 0x1000 + 1100; ++controller) {
-    ++answers[registerAt("02000000000b", controller)];
+    ++answers[registerAt(entity.socket, "02000000000b", controller)];
   }
   EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 16), testing::Pair(8, 1084)));
-  EXPECT_EQ(registerAt("02000000000c", 0xC3), 0);
+  EXPECT_EQ(registerAt(entity.socket, "02000000000c", 0xC3), 0);
+  EXPECT_TRUE(entity.leaves());
+}
 
-  publish.signal(SIGTERM);
-  EXPECT_EQ(publish.finish(), 0);
+TEST_F(Publish, InventedStationsHearOfAChangeNoMoreThanTheTableHolds) {
+  PublishedEntity entity;
+  ASSERT_TRUE(entity.published());
+  BareSocket& socket = entity.socket;
+
+  // Sixteen controllers at each of 64 invented addresses. The first to register have the highest IDs, and so are told
+  // last: once 0xffff has heard, everybody has.
+  std::map<int, int> answers;
+  std::uint64_t controller = 0x10000;
+  for (int station = 0; station < 64; ++station) {
+    for (int count = 0; count < 16; ++count)
+      ++answers[registerAt(socket, formatted("0200000010%02x", station), --controller)];
+  }
+  EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 64), testing::Pair(8, 960)));
+
+  Capture capture(entity.wire.b, Wire::kInterfaceB);
+  EXPECT_EQ(
+      statusOf(socket, "02000000000a 02000000000b 22f0 fb00", hex("00000000000000c1 0001 0010 00*8 4e6577 00*61")), 0);
+  ASSERT_TRUE(capture.waitFor([](ByteView frame) { return aemResponseTo(frame, 0x8010) == 0xFFFF; }));
+  EXPECT_EQ(
+      std::ranges::count_if(capture.frames(), [](ByteView frame) { return aemResponseTo(frame, 0x8010).has_value(); }),
+      64);
+  EXPECT_TRUE(entity.leaves());
+}
+
+TEST_F(Publish, AnswersEveryContenderForAnEntityWhoseOwnerIsSilent) {
+  PublishedEntity entity;
+  ASSERT_TRUE(entity.published());
+  BareSocket& socket = entity.socket;
+
+  // The owner, which never answers the probe of whether it is still there.
+  const char* fromB = "02000000000a 02000000000b 22f0 fb00";
+  ASSERT_EQ(statusOf(socket, fromB, hex("00000000000000c1 0000 0000 00*16")), 0);
+  std::vector<Bytes> contenders;
+  for (std::uint64_t controller = 0x2000; controller < 0x2000 + 200; ++controller) {
+    Bytes body(28);
+    ByteWriter(body).u64(controller).u16(1).u16(0x0000);
+    contenders.push_back(controlFrame(fromB, body));
+  }
+  const std::vector<ByteView> frames(contenders.begin(), contenders.end());
+  socket.send(frames);
+
+  // The final answers, not IN_PROGRESS, within 6 s.
+  std::map<std::uint64_t, int> answers;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+  for (auto now = std::chrono::steady_clock::now(); answers.size() < 200 && now < deadline;
+       now = std::chrono::steady_clock::now()) {
+    socket.setTimeout(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
+    for (const ByteView answer : socket.receiveBatch()) {
+      const auto controller = aemResponseTo(answer, 0x0000);
+      const int status = answer[16] >> 3;
+      if (controller && status != 9) {
+        EXPECT_TRUE(answers.emplace(*controller, status).second) << *controller;
+      }
+    }
+  }
+  EXPECT_EQ(answers.size(), 200U);
+  std::map<int, int> statuses;
+  for (const int status : answers | std::views::values) ++statuses[status];
+  EXPECT_THAT(statuses, ElementsAre(testing::Pair(0, 1), testing::Pair(4, 199)));
+  EXPECT_TRUE(entity.leaves());
 }
 
 TEST_F(Publish, NamesItsEntityAfterTheInterfaceItPublishesOn) {

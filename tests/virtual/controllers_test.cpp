@@ -1,6 +1,10 @@
 // The entity among several controllers: acquisition, locks and notifications.
 
+#include <algorithm>
+#include <iterator>
 #include <map>
+#include <ranges>
+#include <set>
 
 #include "kelvane/model/controls/control.h"
 #include "tests/virtual/entity_fixture.h"
@@ -21,6 +25,18 @@ class Controllers : public EntityTest {
     auto messages = sent();
     std::erase_if(messages, [](const Sent& message) { return message.answer.status == 9 || message == kProbeOfA; });
     return messages;
+  }
+
+  // Sends a command from `station` as `controller`, and returns the status of the one answer to it.
+  int askAt(std::uint64_t station, std::uint64_t controller, std::uint16_t commandType) {
+    Bytes body(12);
+    ByteWriter(body).u64(controller).u16(++sequenceID_).u16(commandType);
+    sendFrame(station, 0xFB, 0, 0, kEntityID, body);
+    std::vector<int> statuses;
+    for (const Bytes& frame : tap_->take()) {
+      if (frame[14] == 0xFB && frame[15] == 1) statuses.push_back(frame[16] >> 3);
+    }
+    return statuses.size() == 1 ? statuses[0] : -1;
   }
 
   const std::shared_ptr<Device> device_ = publish<Device>();
@@ -116,11 +132,26 @@ TEST_F(Controllers, AnOwnerWithoutAnAddressIsNotNotifiedOnTheWire) {
   EXPECT_THAT(sent(), ElementsAre(Sent{kB, 0x8010, {0, "0000 0000 0000 0000 4e6577 00*61"}}));
 }
 
-TEST_F(Controllers, ProbesAreBounded) {
+TEST_F(Controllers, ProbesAreBoundedButEveryContenderIsAnswered) {
   ask(kA, kAcquire, "00*16");
   for (std::uint64_t contender = 0x100; contender < 0x200; ++contender) send(contender, kAcquire, "00*16");
+  auto answers = sent();
+  EXPECT_EQ(std::ranges::count(answers, kProbeOfA), 64);
+  // Beyond the probes that fit, the owner counts as having answered: at once, naming it.
+  EXPECT_EQ(std::ranges::count(answers, Answer(4, "00*11 0a 00*4"), &Sent::answer), 192);
+  std::erase_if(answers, [](const Sent& message) { return message.answer.status == 9 || message == kProbeOfA; });
   clock_.advance(1s);
-  EXPECT_EQ(finalAnswers().size(), 64U);
+  std::ranges::copy(finalAnswers(), std::back_inserter(answers));
+
+  std::map<std::uint64_t, int> perContender;
+  std::map<int, int> perStatus;
+  for (const Sent& answer : answers) {
+    ++perContender[answer.to];
+    ++perStatus[answer.answer.status];
+  }
+  EXPECT_EQ(perContender.size(), 256U);
+  EXPECT_TRUE(std::ranges::all_of(perContender | std::views::values, [](int count) { return count == 1; }));
+  EXPECT_THAT(perStatus, ElementsAre(testing::Pair(0, 1), testing::Pair(4, 255)));
 }
 
 TEST_F(Controllers, ALockLastsUntilItsHolderUndoesIt) {
@@ -161,23 +192,35 @@ TEST_F(Controllers, AChangeReachesEveryOtherControllerOnce) {
   EXPECT_EQ(second[1].sequenceID, first[1].sequenceID + 1);
 }
 
-TEST_F(Controllers, RegistrationsAreBounded) {
-  for (std::uint64_t controller = 1; controller <= 1024; ++controller) ASSERT_EQ(ask(controller, kRegister).status, 0);
-  EXPECT_EQ(ask(2000, kRegister).status, 8);
-  EXPECT_EQ(ask(1, kRegister).status, 0);
+TEST_F(Controllers, RegistrationsAreBoundedHoweverManyStationsAsk) {
+  // Sixteen controllers at each of 64 addresses, as a station that invents source addresses could pose.
+  std::map<int, int> answers;
+  for (std::uint64_t station = 0x100; station < 0x140; ++station) {
+    for (std::uint64_t controller = station << 4; controller < (station + 1) << 4; ++controller) {
+      ++answers[askAt(station, controller, kRegister)];
+    }
+  }
+  EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 64), testing::Pair(8, 960)));
+  EXPECT_EQ(ask(kB, kRegister).status, 8);
+  EXPECT_EQ(askAt(0x100, 0x1000, kRegister), 0);  // Already there.
+
+  // So a change goes out to no more controllers than that, each once.
+  device_->notifySetObjectOfType(DescriptorType::Entity, 0, 0, "New", 0);
+  clock_.settle();
+  std::multiset<std::uint64_t> told;
+  for (const Bytes& frame : tap_->take()) {
+    ByteReader reader(frame);
+    reader.seek(26);
+    if (frame[14] == 0xFB && frame[15] == 1) told.insert(reader.u64());
+  }
+  EXPECT_EQ(told.size(), 64U);
+  EXPECT_EQ(std::set(told.begin(), told.end()).size(), 64U);
 }
 
 TEST_F(Controllers, OneStationCannotTakeEveryRegistration) {
   // The station of C, posing as ever new controllers.
   const auto askAtC = [this](std::uint64_t controller, std::uint16_t commandType) {
-    Bytes body(12);
-    ByteWriter(body).u64(controller).u16(++sequenceID_).u16(commandType);
-    sendFrame(kC, 0xFB, 0, 0, kEntityID, body);
-    std::vector<int> statuses;
-    for (const Bytes& frame : tap_->take()) {
-      if (frame[14] == 0xFB && frame[15] == 1) statuses.push_back(frame[16] >> 3);
-    }
-    return statuses.size() == 1 ? statuses[0] : -1;
+    return askAt(kC, controller, commandType);
   };
   std::map<int, int> answers;
   for (std::uint64_t controller = 0x1000; controller < 0x1000 + 1100; ++controller) {

@@ -19,7 +19,9 @@ class ControllerRegistrations {
  public:
   using Address = std::optional<AVBMACAddress>;
 
-  static constexpr std::size_t kLimit = 1024;
+  /// Honest networks register a handful of controllers with an entity. Every change is sent to each, unicast to an
+  /// address that a station may have invented and a switch then floods, so the table stays small.
+  static constexpr std::size_t kLimit = 64;
   /// A station has a controller or two; beyond this, it is posing as many to take the table.
   static constexpr std::size_t kLimitPerAddress = 16;
 
