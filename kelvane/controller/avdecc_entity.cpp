@@ -145,8 +145,9 @@ std::optional<AVBAVDECCEntity::Route> AVBAVDECCEntity::route() const {
 
 // The model
 
+// A failed enumeration takes the cached model away; a refused one changes nothing.
 void AVBAVDECCEntity::enumerate() {
-  if (const auto way = route()) {
+  if (const auto way = route(); way && mayAwaitResponse(__func__)) {
     setEntityModel(AVB17221AEMEntity::entityWithAVBEntity(way->entity, way->interface, way->controllerEntityID));
   }
 }

@@ -64,7 +64,7 @@ class AVBAVDECCEntityInterface {
 /// sends nothing.
 ///
 /// Any thread may use a handle and observe its properties. The operations that are said to block wait for the AECP
-/// service's callbacks queue, so from a completion handler they fail at once, with an error.
+/// service's callbacks queue, so from a completion handler they fail at once, with an error, and change nothing.
 class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
  public:
   using ACMPHandler = CompletionHandler<AVB17221ACMPMessage>;
@@ -131,7 +131,8 @@ class AVBAVDECCEntity : public Managed, public Observable, public AEMCommands {
   std::shared_ptr<AVB17221AEMEntity> entityModel() const { return get(entityModel_); }
   void setEntityModel(std::shared_ptr<AVB17221AEMEntity> model) { set(entityModel_, std::move(model)); }
 
-  /// Reads the whole model, and blocks meanwhile. Does nothing without an active interface.
+  /// Reads the whole model, and blocks meanwhile. Does nothing without an active interface. If the model cannot be
+  /// read, the handle has none afterwards.
   void enumerate();
   void enumerateIfNecessary();
 

@@ -142,13 +142,17 @@ TEST_F(EntityHandleTest, WhatWouldWaitForItsOwnResponseFailsAtOnceInACompletionH
        [&] { return !entity_->localInterfaceMatchesRemoteInterfaceDescriptorWithID(0, 0); }},
       {"enumerate", nullptr,
        [&] {
+         const auto model = entity_->entityModel();
          entity_->enumerate();
-         return !entity_->entityModel();
+         return entity_->entityModel() == model;
        }},
   };
   for (const auto& [operation, before, fails] : cases) {
     if (before) before();
     peer_.takeAEMCommands();
+    // A refused call changes nothing: the handle keeps its model and its count.
+    const auto model = entity_->entityModel();
+    const std::int32_t count = entity_->acquireCount();
     std::optional<Duration> waited;
     ASSERT_TRUE(entity_->entityAvailableWithCompletionHandler([&](const auto&, const auto&) {
       const TimePoint start = Clock::now();
@@ -157,6 +161,8 @@ TEST_F(EntityHandleTest, WhatWouldWaitForItsOwnResponseFailsAtOnceInACompletionH
     }));
     clock_.settle();
     EXPECT_EQ(waited, Duration::zero()) << operation;
+    EXPECT_TRUE(model && entity_->entityModel() == model) << operation;
+    EXPECT_EQ(entity_->acquireCount(), count) << operation;
     EXPECT_EQ(log_.count(formatted("%s fails: it would wait for ever", operation)), 1) << operation;
     EXPECT_THAT(peer_.takeAEMCommands(), SizeIs(1)) << operation;  // ENTITY_AVAILABLE alone.
   }
