@@ -7,14 +7,21 @@
 namespace kelvane {
 namespace {
 
-std::optional<AVBMACAddress> macAddressOf(std::string_view name, std::string_view interfaceClass) {
-  const ServiceHandle service = findService(abi::interfaceMatching(name, interfaceClass));
+// The interface's own address, or else its controller's; and the interface's entry.
+std::optional<std::pair<AVBMACAddress, ServiceHandle>> findMACAddress(std::string_view name,
+                                                                      std::string_view interfaceClass) {
+  ServiceHandle service = findService(abi::interfaceMatching(name, interfaceClass));
   Plist address = service.property(abi::kMACAddressKey);
   if (!address.isData()) address = service.parent().property(abi::kMACAddressKey);
 
   const Bytes* bytes = address.data();
   if (!bytes || bytes->size() != AVBMACAddress::kSize) return std::nullopt;
-  return AVBMACAddress(ByteView(*bytes).first<AVBMACAddress::kSize>());
+  return std::pair(AVBMACAddress(ByteView(*bytes).first<AVBMACAddress::kSize>()), std::move(service));
+}
+
+std::optional<AVBMACAddress> macAddressOf(std::string_view name, std::string_view interfaceClass) {
+  const auto found = findMACAddress(name, interfaceClass);
+  return found ? std::optional(found->first) : std::nullopt;
 }
 
 std::vector<std::string> namesOf(std::string_view interfaceClass) {
@@ -61,8 +68,9 @@ bool AVBHardwareInterface::isGone() const {
          !findService(abi::interfaceMatching(interfaceName(), interfaceClass_));
 }
 
-std::optional<AVBMACAddress> AVBHardwareInterface::lookUpMACAddress() const {
-  return macAddressOf(interfaceName(), interfaceClass_);
+std::optional<AVBInterface::FoundAddress> AVBHardwareInterface::lookUpMACAddress() const {
+  auto found = findMACAddress(interfaceName(), interfaceClass_);
+  return found ? std::optional(FoundAddress{found->first, std::move(found->second)}) : std::nullopt;
 }
 
 AVBEthernetInterface::AVBEthernetInterface(Key key, std::string interfaceName)

@@ -25,7 +25,7 @@ class AVBHardwareInterface : public AVBInterface {
 
   bool startUp() override;
   void shutDown() override;
-  std::optional<AVBMACAddress> lookUpMACAddress() const override;
+  std::optional<FoundAddress> lookUpMACAddress() const override;
   /// Once its controller has been terminated, until an interface of the same name takes its place.
   bool isGone() const override;
 

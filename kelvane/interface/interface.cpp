@@ -49,13 +49,14 @@ ServiceSlot& AVBInterface::slot(ServiceSlotID id) const { return *slots_[static_
 
 std::optional<AVBMACAddress> AVBInterface::macAddress() const {
   std::unique_lock lock(mutex_);
-  if (!macAddress_) {
+  const auto isStale = [this] { return !macAddress_ || macAddress_->source.isTerminated(); };
+  if (isStale()) {
     lock.unlock();
     auto found = lookUpMACAddress();
     lock.lock();
-    if (!macAddress_) macAddress_ = std::move(found);
+    if (found && isStale()) macAddress_ = std::move(found);
   }
-  return macAddress_;
+  return macAddress_ ? std::optional(macAddress_->address) : std::nullopt;
 }
 
 std::uint32_t AVBInterface::maximumFrameTime() const {

@@ -14,11 +14,11 @@
 #include "kelvane/platform/managed.h"
 #include "kelvane/platform/plist.h"
 #include "kelvane/platform/queue.h"
+#include "kelvane/platform/registry.h"
 
 namespace kelvane {
 
 class AVB17221AEMAVBInterface;
-class ServiceHandle;
 class ServiceSlot;
 enum class ServiceSlotID;
 
@@ -41,7 +41,8 @@ class AVBInterface : public Managed {
 
   const std::string& interfaceName() const { return interfaceName_; }
 
-  /// Looked up until it has been found once.
+  /// Looked up until it has been found, and again once the interface it was found on has left the host: an interface of
+  /// the same name that takes its place may have another. Meanwhile the last one found stands.
   std::optional<AVBMACAddress> macAddress() const;
 
   /// In bits per second; 0 when unknown.
@@ -134,8 +135,14 @@ class AVBInterface : public Managed {
   bool startUp() override;
   void shutDown() override;
 
+  /// An address and the registry entry that it was read from, whose termination makes it stale.
+  struct FoundAddress {
+    AVBMACAddress address;
+    ServiceHandle source;
+  };
+
   /// `macAddressForInterfaceNamed` of the object's own class.
-  virtual std::optional<AVBMACAddress> lookUpMACAddress() const { return std::nullopt; }
+  virtual std::optional<FoundAddress> lookUpMACAddress() const { return std::nullopt; }
 
   /// Whether the interface itself has left the host, so that none of its services can come back to this object.
   virtual bool isGone() const { return false; }
@@ -154,7 +161,7 @@ class AVBInterface : public Managed {
   std::optional<Queue> notificationQueue_;
 
   mutable std::mutex mutex_;  // Guards the rest.
-  mutable std::optional<AVBMACAddress> macAddress_;
+  mutable std::optional<FoundAddress> macAddress_;
   std::weak_ptr<AVBInterfaceDelegate> delegate_;
   std::vector<std::shared_ptr<AVBInterfaceListener>> virtualEntities_;
 };

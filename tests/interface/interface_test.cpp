@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvane/interface/hardware_interface.h"
+#include "kelvane/interface/streaming_manager.h"
 #include "kelvane/model/topology/avb_interface.h"
 #include "kelvane/platform/in_memory_network.h"
 #include "kelvane/platform/network_configuration.h"
@@ -67,6 +68,21 @@ TEST_F(InterfaceTest, TakesItsAddressFromTheInterfaceOrElseTheController) {
   faults.setProperty(service, "KSMACAddress", hex("020000abcdef"));
   EXPECT_EQ(AVBEthernetInterface::macAddressForInterfaceNamed("on"), AVBMACAddress::fromInteger(0x020000ABCDEF));
   EXPECT_EQ(interface->macAddress(), AVBMACAddress::fromInteger(0x020000123456)) << "kept once found";
+}
+
+TEST_F(InterfaceTest, TakesTheAddressOfAnInterfaceOfItsNameThatIsBack) {
+  const auto interface = AVBEthernetInterface::create("on");
+  ASSERT_EQ(interface->streamingManager()->streamIDForStreamIndex(1), 0x0200001234560001u);
+  std::uint64_t previous = 0x020000123456;
+  for (const std::uint64_t address : {0x0200000000B2, 0x0200000000C3}) {
+    network.removeInterface("on");
+    EXPECT_EQ(interface->macAddress(), AVBMACAddress::fromInteger(previous)) << "the last one found, meanwhile";
+    network.addInterface({.name = "on", .macAddress = address});
+    EXPECT_EQ(interface->macAddress(), AVBMACAddress::fromInteger(address));
+    EXPECT_EQ(interface->streamingManager()->streamIDForStreamIndex(1), address << 16 | 1);
+    EXPECT_EQ(interface->avbInterfaceDescriptor()->macAddress(), AVBMACAddress::fromInteger(address));
+    previous = address;
+  }
 }
 
 TEST_F(InterfaceTest, TheFrameTimeFollowsTheLinkSpeed) {
