@@ -59,6 +59,7 @@ Result<> Manager::createUserSpaceOutputStreamWithID(std::uint64_t streamID, std:
                                                     const std::optional<AVBMACAddress>& destinationMAC,
                                                     std::uint32_t numberOfPackets, std::uint32_t headerSize,
                                                     std::uint32_t payloadSize, std::uint64_t streamBandwidth) {
+  if (auto refused = requireDestination(__func__, streamID, destinationMAC); !refused) return refused;
   return call(Selector::CreateUserSpaceOutput, {streamID, vlanID, priorityCodePoint, scalarOf(destinationMAC),
                                                 numberOfPackets, headerSize, payloadSize, 0, streamBandwidth});
 }
@@ -68,6 +69,7 @@ Result<> Manager::createUserSpaceOutputStreamWithID(std::uint64_t streamID, std:
                                                     const std::optional<AVBMACAddress>& destinationMAC,
                                                     std::uint32_t numberOfPackets, std::uint32_t headerSize,
                                                     std::uint32_t payloadSize, std::uint64_t streamBandwidth) {
+  if (auto refused = requireDestination(__func__, streamID, destinationMAC); !refused) return refused;
   return call(Selector::CreateUserSpaceOutput,
               {streamID, vlanID, priorityCodePoint, scalarOf(destinationMAC), numberOfPackets, headerSize, payloadSize,
                0, streamBandwidth, etherType});
@@ -91,9 +93,18 @@ Result<> Manager::createIIDCFramletOutputStreamWithID(std::uint64_t streamID, st
                                                       std::uint32_t maximumSurfaceDataLength,
                                                       std::uint32_t maximumSurfaceDataLengthPerPDU,
                                                       std::uint64_t streamBandwidth) {
+  if (auto refused = requireDestination(__func__, streamID, destinationMAC); !refused) return refused;
   return call(Selector::CreateIIDCOutput,
               {streamID, vlanID, priorityCodePoint, scalarOf(destinationMAC), maximumSurfacesPerSecond,
                maximumSurfaceDataLength, maximumSurfaceDataLengthPerPDU, streamBandwidth});
+}
+
+Result<> Manager::requireDestination(const char* operation, std::uint64_t streamID,
+                                     const std::optional<AVBMACAddress>& destination) const {
+  if (scalarOf(destination) != 0) return {};
+  logError("%s %s: output stream 0x%016" PRIx64 " has no destination address\n", className(typeid(*this)).c_str(),
+           operation, streamID);
+  return std::unexpected(Error(KSReturn::BadArgument));
 }
 
 Result<> Manager::destroyInputStreamWithID(std::uint64_t streamID) { return call(Selector::DestroyInput, {streamID}); }

@@ -31,7 +31,8 @@ class AVBInterfaceStreamingManager final : public KernelClient {
   std::uint64_t streamIDForStreamIndex(std::uint16_t index) const;
 
   // A user-space stream is a ring of packets, each a header and a payload: see `abi::stream`. Without an EtherType it
-  // has AVTP's. A stream ID can be in use once in each direction.
+  // has AVTP's. A stream ID can be in use once in each direction. An output stream needs a destination other than
+  // 00:00:00:00:00:00, which every switch would flood: without one it fails with `KSReturn::BadArgument`.
 
   [[nodiscard]] Result<> createUserSpaceInputStreamWithID(std::uint64_t streamID, std::uint16_t vlanID,
                                                           std::uint8_t priorityCodePoint,
@@ -89,6 +90,8 @@ class AVBInterfaceStreamingManager final : public KernelClient {
 
  private:
   Plist matchingDictionary() const override { return ksregMatchingDictionaryForInterfaceName(interfaceName()); }
+  Result<> requireDestination(const char* operation, std::uint64_t streamID,
+                              const std::optional<AVBMACAddress>& destination) const;
   Queue makeCallbackQueue() const override;
   void serviceTerminated() override;
 };

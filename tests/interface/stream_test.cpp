@@ -90,8 +90,8 @@ TEST_F(Streams, BandwidthIsAdmittedUpToThreeQuartersOfTheLink) {
   EXPECT_EQ(allocatedBandwidth(), 750'000'000u);
 
   // A stream fits in its own reservation, and in nobody else's.
-  EXPECT_FALSE(manager_->createUserSpaceOutputStreamWithID(3, 2, 3, std::nullopt, 4, 12, 4, 1));
-  EXPECT_TRUE(manager_->createUserSpaceOutputStreamWithID(1, 2, 3, std::nullopt, 4, 12, 4, 600'000'000));
+  EXPECT_FALSE(manager_->createUserSpaceOutputStreamWithID(3, 2, 3, kStreamAddress, 4, 12, 4, 1));
+  EXPECT_TRUE(manager_->createUserSpaceOutputStreamWithID(1, 2, 3, kStreamAddress, 4, 12, 4, 600'000'000));
   EXPECT_TRUE(manager_->releaseBandwidthForOutputStream(1));
   EXPECT_FALSE(manager_->releaseBandwidthForOutputStream(1));
   EXPECT_EQ(allocatedBandwidth(), 650'000'000u);
@@ -110,6 +110,29 @@ TEST_F(Streams, RefusesStreamsThatMakeNoSense) {
   EXPECT_TRUE(manager_->destroyInputStreamWithID(1));
   EXPECT_EQ(manager_->getQueueMbufLaunchTimeOffset(0), 0u);
   EXPECT_FALSE(manager_->getQueuePhysicalLaunchTimeOffset(1));
+}
+
+TEST_F(Streams, AnOutputStreamNeedsADestination) {
+  const LogCapture log;
+  for (const auto& nowhere : {std::optional<AVBMACAddress>(), std::optional(AVBMACAddress::fromInteger(0))}) {
+    EXPECT_TRUE(failsWith(manager_->createUserSpaceOutputStreamWithID(kStreamID, 2, 3, nowhere, 4, 12, 4, 0),
+                          KSReturn::BadArgument));
+    EXPECT_TRUE(failsWith(manager_->createUserSpaceOutputStreamWithID(kStreamID, 0x88B5, 2, 3, nowhere, 4, 12, 4, 0),
+                          KSReturn::BadArgument));
+    EXPECT_TRUE(failsWith(manager_->createIIDCFramletOutputStreamWithID(kStreamID, 2, 3, nowhere, 30, 1000, 400, 0),
+                          KSReturn::BadArgument));
+  }
+  EXPECT_EQ(log.count("AVBInterfaceStreamingManager createUserSpaceOutputStreamWithID: output stream "
+                      "0x0200001234560001 has no destination address"),
+            4);
+  EXPECT_EQ(log.count("AVBInterfaceStreamingManager createIIDCFramletOutputStreamWithID: output stream "
+                      "0x0200001234560001 has no destination address"),
+            2);
+
+  // There is no stream to send from, and its ID is still free.
+  EXPECT_FALSE(AVBOutputStream::create(kStreamID, AVBMACAddress::fromInteger(0), 2, 3, "mem0"));
+  EXPECT_THAT(framesStartingWith(""), IsEmpty());
+  EXPECT_TRUE(manager_->createUserSpaceOutputStreamWithID(kStreamID, 2, 3, kStreamAddress, 4, 12, 4, 0));
 }
 
 TEST_F(Streams, PacketsLeaveTaggedAndLandInTheListenersRing) {
