@@ -141,7 +141,7 @@ class AVBInterface : public Managed {
     ServiceHandle source;
   };
 
-  /// `macAddressForInterfaceNamed` of the object's own class.
+  /// What `macAddressForInterfaceNamed` of the object's own class finds, and where.
   virtual std::optional<FoundAddress> lookUpMACAddress() const { return std::nullopt; }
 
   /// Whether the interface itself has left the host, so that none of its services can come back to this object.

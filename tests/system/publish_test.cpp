@@ -3,7 +3,9 @@
 #include <chrono>
 #include <csignal>
 #include <map>
+#include <optional>
 #include <ranges>
+#include <string>
 
 #include <gmock/gmock.h>
 
@@ -211,8 +213,9 @@ TEST_F(Publish, InventedStationsHearOfAChangeNoMoreThanTheTableHolds) {
   std::map<int, int> answers;
   std::uint64_t controller = 0x10000;
   for (int station = 0; station < 64; ++station) {
-    for (int count = 0; count < 16; ++count)
+    for (int count = 0; count < 16; ++count) {
       ++answers[registerAt(socket, formatted("0200000010%02x", station), --controller)];
+    }
   }
   EXPECT_THAT(answers, ElementsAre(testing::Pair(0, 64), testing::Pair(8, 960)));
 
@@ -251,8 +254,7 @@ TEST_F(Publish, AnswersEveryContenderForAnEntityWhoseOwnerIsSilent) {
     socket.setTimeout(std::chrono::ceil<std::chrono::milliseconds>(deadline - now));
     for (const ByteView answer : socket.receiveBatch()) {
       const auto controller = aemResponseTo(answer, 0x0000);
-      const int status = answer[16] >> 3;
-      if (controller && status != 9) {
+      if (const int status = controller ? answer[16] >> 3 : -1; controller && status != 9) {
         EXPECT_TRUE(answers.emplace(*controller, status).second) << *controller;
       }
     }
